@@ -1,0 +1,190 @@
+// The main window: the patient-number bar, the page and header tabs, the status bar and
+// the pop-up main menu. It owns the program-wide objects (settings, logs, calendar, chart
+// folder, database, word lists), runs the start-up when it is first shown and the orderly
+// shutdown when it closes, and offers the busy lock and tab visibility to the flows.
+#pragma once
+
+#include "logs/Logs.h"
+#include "record/ChartRecord.h"
+#include "record/Keywords.h"
+
+#include <QMainWindow>
+#include <QRect>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+
+namespace pendlar {
+
+class ChartDatabase;
+class EventHook;
+class HeaderTabs;
+class MainFormInterface;
+class QtUserInterface;
+class TCaruteDate;
+class TDirFile;
+class TRegistory;
+class UserInterface;
+struct ApplicationWindows;
+
+class TMainForm : public QMainWindow {
+public:
+    // `ui` reaches the person; nullptr means the Qt dialogs. Runs FormCreate.
+    explicit TMainForm(UserInterface* ui = nullptr);
+    ~TMainForm() override; // FormDestroy
+
+    // The other windows, created after this one; set before the window is shown.
+    void SetWindows(ApplicationWindows* windows) { windows_ = windows; }
+    // Called once the window has closed for good (the program entry ends the loop).
+    std::function<void()> OnClosed;
+
+    // The interface every flow of this window uses.
+    UserInterface& UI();
+
+    // Program-wide objects.
+    std::unique_ptr<TRegistory> Registory;
+    TLogs Logs;
+    std::unique_ptr<TDirFile> DirFile;
+    std::unique_ptr<TCaruteDate> CaruteDate;
+    std::unique_ptr<ChartDatabase> Database;
+    KeywordListSet KeywordLists; // Key1.txt … Key8.txt
+    // The chart record the header checks write and the header pages read.
+    ChartRecord Record;
+
+    // Main-window state.
+    int SelectedPage = -1;
+    QRect QRFrame;
+    bool QRFrameDragging = false;
+    long LastConfirmedPatient = 0;
+    bool StartupDone() const { return startupDone_; }
+
+    // Paths of the word lists (Shift-JIS).
+    std::string CommentPath, ShioriPath;
+    std::array<std::string, 8> KeyPaths;
+
+    // Panel3: the patient-number bar.
+    QWidget* Panel3;
+    QLineEdit* IdEdit;
+    QComboBox* VolNoEdit;
+    QPushButton *PidBtn, *SubNoBtn, *EraseBtn, *PrintBtn, *SearchBtn, *SaveButton, *CloseButton;
+    QLabel* MenuPanel;
+    QPushButton *ScannerOpenNew, *ScannerOpenAdd, *LogBtn;
+    QLineEdit *StatusMess1, *StatusMess2, *StatusMess3;
+
+    // The tabs.
+    QTabWidget* PageControl;
+    QWidget *Pagekakunin, *Kanjakakunin, *QRwaku, *KanjaKihon, *Hoken, *KihonShinryo, *Rousai,
+        *GairaiShinryo, *NyuinKiroku, *HokenKakunin, *Keyword;
+    QLabel *Image1, *Image2;
+    // The controls of the header tabs and the keyword tab, by field name.
+    HeaderTabs* Header = nullptr;
+
+    // The start panel shown in place of the tabs until the first real work.
+    QWidget* Commercial;
+    QLabel* ErasePoint;
+
+    QStatusBar* StatusBar1;
+    QLabel* StatusPanel0;
+    QLabel* StatusPanel1;
+
+    // The pop-up main menu.
+    QMenu* PopMainMenu;
+    QMenu *FilePopMenu, *EditMenu, *displayMenu, *SetMenu, *UtilNemu, *N34;
+    QAction *ImageRead, *ImageAdd, *TwainSourceMenu, *TwainReadMenu, *ReadFiles, *CloseNemu;
+    QAction *ScanFolderClear, *LogClearMenu, *ErrorLogMemu, *PageDeleteMenu, *PasteMenu;
+    QAction *PageRedispMenu, *ErrorLogDisp;
+    QAction *ReadImage, *SaveSetting, *LogSetMenu, *DateSetMenu, *DBSetMenu, *AppendMenu;
+    QAction* PolicyMenu;
+    QAction *TitlePage, *KeyMainte;
+    QAction* GoodsInform;
+    QAction* HelpMenu;
+
+    // Start-up and shutdown.
+    void FormCreate();
+    void FormShow();
+    // The shutdown questions and saving; false when the person chose to stay.
+    bool FormClose();
+
+    // Operations the flows use.
+    // lock = true disables the main controls and remembers their states; lock = false
+    // restores exactly those states. Nested locks restore only at the outermost unlock.
+    void LockControls(bool lock);
+    void UpdateTabVisibility();
+    void ClearRecord();
+    void LoadKeywordLists();
+    void SaveKeywordLists();
+    void ApplyKeyLabels();
+    void HideCommercial();
+
+    // Handlers.
+    void CloseButtonClick();
+    void HelpMenuClick();
+    void MenuPanelMouseUp(int x);
+    void OpenMainMenuByKey();
+    void PopMainMenuPopup();
+    void EditMenuClick();
+    void displayMenuClick();
+    void KanjakakuninResize();
+    void LogBtnClick();
+    void LogClearMenuClick();
+    void ErrorLogMemuClick();
+    void ErrorLogDispClick();
+    void DateSetMenuClick();
+    void DBSetMenuClick();
+    void SaveSettingClick();
+    void GoodsInformClick();
+    void PasteMenuClick();
+    void KeyMainteClick();
+    void TitlePageClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct LockedItem {
+        QWidget* Widget;
+        QAction* Action;
+        bool WasEnabled;
+    };
+
+    void BuildPanel3();
+    void BuildTabs();
+    void BuildCommercial();
+    void BuildStatusBar();
+    void BuildMenu();
+    void NotYetAvailable();
+    void ShowStatus(int panel, const std::string& sjisText);
+    bool FilterEvent(QObject* watched, QEvent* event);
+    std::vector<LockedItem> LockTargets() const;
+    bool SaveButtonEnabledBeforeLock() const;
+    void LoadWordList(const std::string& path, std::vector<std::string>& list, bool& keep);
+    void SaveWordList(const std::string& path, const std::vector<std::string>& list, bool keep);
+
+    std::unique_ptr<QtUserInterface> qtUi_;
+    std::unique_ptr<MainFormInterface> ui_;
+    ApplicationWindows* windows_ = nullptr;
+    EventHook* hooks_ = nullptr;
+    std::vector<LockedItem> locked_;
+    int lockDepth_ = 0;
+    bool shown_ = false;
+    bool startupDone_ = false;
+    bool settingsLoaded_ = false;
+    bool closed_ = false;
+    // A word list that existed but could not be read is not overwritten at shutdown.
+    bool keepComment_ = false, keepShiori_ = false;
+};
+
+} // namespace pendlar

@@ -170,6 +170,7 @@ void PageIntake::ResetThumbnailList() {
 
 void PageIntake::ClearPageList() {
     pages_.clear();
+    taken_.clear();
     items_.clear();
     host_.ViewCleared();
     ResetThumbnailList();
@@ -277,14 +278,22 @@ void PageIntake::TakePages(const std::vector<std::string>& order, bool addPages)
         if (!addPages || listed.insert(FileNamePart(path)).second)
             added.push_back(path);
     ThumbnailPlan plan(*this, added);
-    for (const auto& path : added)
-        AddPageRecord(path);
+    for (const auto& path : added) {
+        try {
+            AddPageRecord(path);
+        } catch (const std::exception& e) {
+            lastFailure_ = IntakeFailure{PageFile(path), e.what()};
+            throw;
+        }
+        taken_.push_back(PageFile(path));
+    }
     selected_ = 0;
     ui_.SetStatus(0, std::to_string(pages_.size()));
     ShowTabPages();
 }
 
 void PageIntake::ScannerReadClick(bool addPages) {
+    lastFailure_.reset();
     host_.HideCommercial();
     host_.LockControls(true);
     bool messageStays = false;
@@ -325,6 +334,7 @@ void PageIntake::ScannerReadClick(bool addPages) {
 }
 
 void PageIntake::ImageReadClick(bool addPages) {
+    lastFailure_.reset();
     host_.HideCommercial();
     host_.LockControls(true);
     try {

@@ -141,6 +141,21 @@ public:
     // Where the file of a page lies: the scanner folder and the file-name part of `path`.
     std::string PageFile(const std::string& path) const;
 
+    // The files (Shift-JIS, as PageFile gives them) this chart's intake took in, in intake
+    // order: every page that reached the page list since it was last emptied, including the
+    // pages the clerk removed from it since. A file the intake stopped at, or one that was
+    // never listed, is not among them, so clearing the scanner folder after a save deletes
+    // these and nothing else.
+    const std::vector<std::string>& TakenFiles() const { return taken_; }
+
+    // The page the last intake command stopped at, with the message it was refused with
+    // (both Shift-JIS); nullopt when that intake took every page it meant to.
+    struct IntakeFailure {
+        std::string File;
+        std::string Message;
+    };
+    const std::optional<IntakeFailure>& LastFailure() const { return lastFailure_; }
+
     // --- commands ---
     void ScannerReadClick(bool addPages);
     void ImageReadClick(bool addPages);
@@ -222,6 +237,8 @@ private:
     ScannerSource* scanner_ = nullptr;
 
     std::vector<APageList> pages_;
+    std::vector<std::string> taken_;
+    std::optional<IntakeFailure> lastFailure_;
     ThumbnailImageList thumbs_;
     std::vector<ViewItem> items_;
     std::vector<std::string> textList_;

@@ -111,7 +111,7 @@ TEST_F(ChartPdfTest, BookmarksNotesAndOpenActionFollowThePages) {
     EXPECT_EQ(PageCountOf(pdf), 3u);
     // One note, on the first page; bookmarks only for printed pages with a title.
     EXPECT_EQ(CountOf(pdf, "/Subtype /Text"), 1u);
-    EXPECT_NE(pdf.find("/Contents <FEFF001B656E001B6240898B000D8981518D691C>"), std::string::npos);
+    EXPECT_NE(pdf.find("/Contents <FEFF6240898B000D8981518D691C>"), std::string::npos);
     EXPECT_EQ(CountOf(pdf, "/Title "), 3u); // the document title and two bookmarks
     std::size_t first = pdf.find("/Title " + PdfTextString(S("紹介状")));
     std::size_t second = pdf.find("/Title " + PdfTextString(S("検査結果")));
@@ -125,6 +125,41 @@ TEST_F(ChartPdfTest, BookmarksNotesAndOpenActionFollowThePages) {
     EXPECT_NE(pdf.find("/PageMode /UseOutlines"), std::string::npos);
     EXPECT_EQ(ui.Status[1], scanner.Sjis() + "/p3.png");
     test::ExpectQpdfClean(pdf);
+}
+
+TEST_F(ChartPdfTest, ReadersShowTheDocumentAndBookmarkTextsExactly) {
+    // Double-byte text (with a character of the NEC row), half-width katakana alone, and
+    // plain ASCII: poppler and MuPDF give each back unchanged, with nothing in front.
+    AddPage("p1.png", test::PagePicture(40, 30), {}, S("経過記録①"));
+    AddPage("p2.png", test::PagePicture(40, 30), {}, S("ﾊﾝｶｸ"));
+    AddPage("p3.png", test::PagePicture(40, 30), {}, "ABC");
+    TRegistory settings = test::ChartSettings(scanner, 0);
+    settings.FirstPage = true;
+    test::ExpectQpdfClean(test::Compose(settings, data, out));
+    const std::string file = "'" + (out.Path() / "chart.pdf").string() + "'";
+    if (test::HaveProgram("pdfinfo")) {
+        std::string report;
+        ASSERT_EQ(test::RunCommand("pdfinfo " + file + " 2>&1", &report), 0);
+        EXPECT_NE(report.find("Title:           ペンドラー\n"), std::string::npos) << report;
+        EXPECT_NE(report.find("Subject:         カルテ\n"), std::string::npos) << report;
+    }
+    if (test::HaveProgram("pdftohtml")) {
+        std::string report;
+        ASSERT_EQ(test::RunCommand("pdftohtml -xml -i -stdout -q " + file + " 2>&1", &report), 0);
+        std::smatch items;
+        ASSERT_TRUE(std::regex_search(report, items, std::regex("<outline>\n?([^]*?)</outline>")))
+            << report;
+        EXPECT_EQ(std::regex_replace(items[1].str(), std::regex("<item page=\"\\d+\">"), "<>"),
+                  "<>経過記録①</item>\n<>ﾊﾝｶｸ</item>\n<>ABC</item>\n");
+    }
+    if (test::HaveProgram("mutool")) {
+        // Standard error too: a repaired outline tree is reported there.
+        std::string report;
+        ASSERT_EQ(test::RunCommand("mutool show " + file + " outline 2>&1", &report), 0);
+        EXPECT_EQ(report, "|\t\"経過記録①\"\t#page=1&zoom=100,0,0\n"
+                          "|\t\"ﾊﾝｶｸ\"\t#page=2&zoom=100,0,0\n"
+                          "|\t\"ABC\"\t#page=3&zoom=100,0,0\n");
+    }
 }
 
 TEST_F(ChartPdfTest, AMemoWithoutBlanksIsBrokenIntoLinesNotCut) {

@@ -4,6 +4,7 @@
 #include "ChartTestSupport.h"
 #include "PdfTestSupport.h"
 
+#include <cstdio>
 #include <regex>
 
 namespace pendlar {
@@ -160,6 +161,39 @@ TEST_F(ChartPdfTest, ReadersShowTheDocumentAndBookmarkTextsExactly) {
                           "|\t\"ﾊﾝｶｸ\"\t#page=2&zoom=100,0,0\n"
                           "|\t\"ABC\"\t#page=3&zoom=100,0,0\n");
     }
+}
+
+TEST_F(ChartPdfTest, ALongTextIsSetSmallerOnItsBaselineThenCutAfterAWholeCharacter) {
+    auto shown = [](const std::string& sjis) {
+        std::string hex;
+        for (char c : sjis) {
+            char digits[3];
+            std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(c));
+            hex += digits;
+        }
+        return "<" + hex + "> Tj";
+    };
+    // The name cell is 190 wide: 40 bytes fit whole at 9.5 points (14 designed), drawn on
+    // the designed baseline (887 - 33 - 118 - 0.85 x 14 = 724.1) within rounding.
+    const std::string name = S("寿限無寿限無寿限無寿限無寿限無寿限無寿限");
+    data.Chart.PName.Assign(name);
+    // The antibiotic cell is 465 wide: even at 9 points only 103 bytes fit, which end after
+    // a whole character (one single-byte character, then double-byte ones).
+    std::string antibiotic = S("ｱ");
+    while (antibiotic.size() < 255)
+        antibiotic += S("陰");
+    data.Chart.Kousezai.Assign(antibiotic);
+    TRegistory settings = test::ChartSettings(scanner, 1);
+    const std::string pdf = test::Compose(settings, data, out);
+
+    auto drawn = [&](const char* size, const char* at, const std::string& text) {
+        return std::regex_search(pdf,
+                                 std::regex(std::string("/F\\d+ ") + size + " Tf\n0 0 0 rg\nBT\n" +
+                                            at + " Td\n" + shown(text)));
+    };
+    EXPECT_TRUE(drawn("9.5", "113 723.92", name));
+    EXPECT_TRUE(drawn("9", "129 349.35", antibiotic.substr(0, 103)));
+    EXPECT_EQ(CountOf(pdf, shown(name)), 2u); // the outpatient and the back page
 }
 
 TEST_F(ChartPdfTest, AMemoWithoutBlanksIsBrokenIntoLinesNotCut) {

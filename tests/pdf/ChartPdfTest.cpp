@@ -177,10 +177,10 @@ TEST_F(ChartPdfTest, ALongTextIsSetSmallerOnItsBaselineThenCutAfterAWholeCharact
     // the designed baseline (887 - 33 - 118 - 0.85 x 14 = 724.1) within rounding.
     const std::string name = S("寿限無寿限無寿限無寿限無寿限無寿限無寿限");
     data.Chart.PName.Assign(name);
-    // The antibiotic cell is 465 wide: even at 9 points only 103 bytes fit, which end after
-    // a whole character (one single-byte character, then double-byte ones).
-    std::string antibiotic = S("ｱ");
-    while (antibiotic.size() < 255)
+    // The antibiotic cell is 465 wide: even at 9 points only 51 double-byte characters fit
+    // (459 points); the 103 bytes that would fill it by count end in half a character.
+    std::string antibiotic;
+    while (antibiotic.size() < 254)
         antibiotic += S("陰");
     data.Chart.Kousezai.Assign(antibiotic);
     TRegistory settings = test::ChartSettings(scanner, 1);
@@ -192,7 +192,7 @@ TEST_F(ChartPdfTest, ALongTextIsSetSmallerOnItsBaselineThenCutAfterAWholeCharact
                                             at + " Td\n" + shown(text)));
     };
     EXPECT_TRUE(drawn("9.5", "113 723.92", name));
-    EXPECT_TRUE(drawn("9", "129 349.35", antibiotic.substr(0, 103)));
+    EXPECT_TRUE(drawn("9", "129 349.35", antibiotic.substr(0, 102)));
     EXPECT_EQ(CountOf(pdf, shown(name)), 2u); // the outpatient and the back page
 }
 

@@ -3,6 +3,7 @@
 // and a proportional Japanese font, without a crash and with well-formed results.
 #include "pdf/PdfDoc.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -30,12 +31,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace pendlar;
     const std::string text(reinterpret_cast<const char*>(data), size);
 
+    // Plain ASCII as a literal string; anything else as UTF-16BE hexadecimal after the
+    // byte-order mark alone, at least one code unit per character.
     std::string written = PdfTextString(text);
-    if (HasMultiByteString(text)) {
-        Require(written.rfind("<FEFF001B656E001B", 0) == 0 && written.back() == '>');
-        Require((written.size() - 18) % 4 == 0);
-    } else {
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
         Require(written.front() == '(' && written.back() == ')');
+    } else {
+        Require(written.rfind("<FEFF", 0) == 0 && written.back() == '>');
+        Require((written.size() - 6) % 4 == 0);
+        Require((written.size() - 6) / 4 >= static_cast<std::size_t>(CharCount(text)));
+        Require(written.find_first_not_of("0123456789ABCDEF", 1) == written.size() - 1);
+        // No language escape: U+001B is never a code unit of a text written here unless
+        // the text holds the control byte itself.
+        if (text.find('\x1b') == std::string::npos)
+            for (std::size_t i = 5; i + 4 < written.size(); i += 4)
+                Require(written.compare(i, 4, "001B") != 0);
     }
     std::string name = PdfNameString(text);
     for (char c : name)

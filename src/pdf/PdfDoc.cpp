@@ -207,6 +207,9 @@ void TPdfOutlineEntry::Save() {
         TPdfDictionary* d = e->data_;
         d->PutNumber("Count", e->opened_ ? e->count_ : -e->count_);
         d->Put("Title", new TPdfText(e->title_));
+        // Readers walk the tree upwards too (to open and close a branch, to count what is
+        // shown); MuPDF repairs a tree without parent pointers and says so.
+        d->Put("Parent", e->parent_->data_);
         if (e->dest_ != nullptr)
             d->Put("Dest", e->dest_->GetValue().release());
         if (e->first_ != nullptr) {

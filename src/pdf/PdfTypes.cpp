@@ -499,11 +499,17 @@ std::string PdfLiteralString(std::string_view text) {
 }
 
 std::string PdfTextString(std::string_view text) {
-    if (!HasMultiByteString(text))
+    bool ascii = true;
+    for (char c : text)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
         return PdfLiteralString(text);
-    // Byte-order mark, then the language escape U+001B "en" U+001B, then the text in UTF-16;
-    // bytes that are no valid Shift-JIS arrive here as U+FFFD.
-    std::string out = "<FEFF001B656E001B";
+    // Every other text as UTF-16BE after its byte-order mark. A literal string is read as
+    // PDFDocEncoding, which turns the Shift-JIS bytes of half-width katakana into Latin
+    // letters. No language escape (U+001B "en" U+001B) follows the mark: it belongs to a later
+    // version of the format than the 1.2 this file declares, and poppler-based readers show
+    // it as stray characters. Bytes that are no valid Shift-JIS arrive here as U+FFFD.
+    std::string out = "<FEFF";
     for (char16_t unit : SjisToUtf16(text)) {
         AppendHexByte(out, static_cast<unsigned char>(unit >> 8));
         AppendHexByte(out, static_cast<unsigned char>(unit & 0xFF));

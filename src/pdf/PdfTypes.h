@@ -386,6 +386,7 @@ int CharCount(std::string_view text);
 // Written forms, as they appear in the file.
 std::string PdfNameString(std::string_view name);
 std::string PdfLiteralString(std::string_view text); // "(" escaped bytes ")"
-std::string PdfTextString(std::string_view text);    // literal or UTF-16 hexadecimal
+// Plain ASCII as a literal string, any other text as UTF-16BE hexadecimal after FEFF.
+std::string PdfTextString(std::string_view text);
 
 } // namespace pendlar

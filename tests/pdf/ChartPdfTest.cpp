@@ -4,6 +4,7 @@
 #include "ChartTestSupport.h"
 #include "PdfTestSupport.h"
 
+#include <cstdio>
 #include <regex>
 
 namespace pendlar {
@@ -111,7 +112,7 @@ TEST_F(ChartPdfTest, BookmarksNotesAndOpenActionFollowThePages) {
     EXPECT_EQ(PageCountOf(pdf), 3u);
     // One note, on the first page; bookmarks only for printed pages with a title.
     EXPECT_EQ(CountOf(pdf, "/Subtype /Text"), 1u);
-    EXPECT_NE(pdf.find("/Contents <FEFF001B656E001B6240898B000D8981518D691C>"), std::string::npos);
+    EXPECT_NE(pdf.find("/Contents <FEFF6240898B000D8981518D691C>"), std::string::npos);
     EXPECT_EQ(CountOf(pdf, "/Title "), 3u); // the document title and two bookmarks
     std::size_t first = pdf.find("/Title " + PdfTextString(S("紹介状")));
     std::size_t second = pdf.find("/Title " + PdfTextString(S("検査結果")));
@@ -125,6 +126,74 @@ TEST_F(ChartPdfTest, BookmarksNotesAndOpenActionFollowThePages) {
     EXPECT_NE(pdf.find("/PageMode /UseOutlines"), std::string::npos);
     EXPECT_EQ(ui.Status[1], scanner.Sjis() + "/p3.png");
     test::ExpectQpdfClean(pdf);
+}
+
+TEST_F(ChartPdfTest, ReadersShowTheDocumentAndBookmarkTextsExactly) {
+    // Double-byte text (with a character of the NEC row), half-width katakana alone, and
+    // plain ASCII: poppler and MuPDF give each back unchanged, with nothing in front.
+    AddPage("p1.png", test::PagePicture(40, 30), {}, S("経過記録①"));
+    AddPage("p2.png", test::PagePicture(40, 30), {}, S("ﾊﾝｶｸ"));
+    AddPage("p3.png", test::PagePicture(40, 30), {}, "ABC");
+    TRegistory settings = test::ChartSettings(scanner, 0);
+    settings.FirstPage = true;
+    test::ExpectQpdfClean(test::Compose(settings, data, out));
+    const std::string file = "'" + (out.Path() / "chart.pdf").string() + "'";
+    if (test::HaveProgram("pdfinfo")) {
+        std::string report;
+        ASSERT_EQ(test::RunCommand("pdfinfo " + file + " 2>&1", &report), 0);
+        EXPECT_NE(report.find("Title:           ペンドラー\n"), std::string::npos) << report;
+        EXPECT_NE(report.find("Subject:         カルテ\n"), std::string::npos) << report;
+    }
+    if (test::HaveProgram("pdftohtml")) {
+        std::string report;
+        ASSERT_EQ(test::RunCommand("pdftohtml -xml -i -stdout -q " + file + " 2>&1", &report), 0);
+        std::smatch items;
+        ASSERT_TRUE(std::regex_search(report, items, std::regex("<outline>\n?([^]*?)</outline>")))
+            << report;
+        EXPECT_EQ(std::regex_replace(items[1].str(), std::regex("<item page=\"\\d+\">"), "<>"),
+                  "<>経過記録①</item>\n<>ﾊﾝｶｸ</item>\n<>ABC</item>\n");
+    }
+    if (test::HaveProgram("mutool")) {
+        // Standard error too: a repaired outline tree is reported there.
+        std::string report;
+        ASSERT_EQ(test::RunCommand("mutool show " + file + " outline 2>&1", &report), 0);
+        EXPECT_EQ(report, "|\t\"経過記録①\"\t#page=1&zoom=100,0,0\n"
+                          "|\t\"ﾊﾝｶｸ\"\t#page=2&zoom=100,0,0\n"
+                          "|\t\"ABC\"\t#page=3&zoom=100,0,0\n");
+    }
+}
+
+TEST_F(ChartPdfTest, ALongTextIsSetSmallerOnItsBaselineThenCutAfterAWholeCharacter) {
+    auto shown = [](const std::string& sjis) {
+        std::string hex;
+        for (char c : sjis) {
+            char digits[3];
+            std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(c));
+            hex += digits;
+        }
+        return "<" + hex + "> Tj";
+    };
+    // The name cell is 190 wide: 40 bytes fit whole at 9.5 points (14 designed), drawn on
+    // the designed baseline (887 - 33 - 118 - 0.85 x 14 = 724.1) within rounding.
+    const std::string name = S("寿限無寿限無寿限無寿限無寿限無寿限無寿限");
+    data.Chart.PName.Assign(name);
+    // The antibiotic cell is 465 wide: even at 9 points only 51 double-byte characters fit
+    // (459 points); the 103 bytes that would fill it by count end in half a character.
+    std::string antibiotic;
+    while (antibiotic.size() < 254)
+        antibiotic += S("陰");
+    data.Chart.Kousezai.Assign(antibiotic);
+    TRegistory settings = test::ChartSettings(scanner, 1);
+    const std::string pdf = test::Compose(settings, data, out);
+
+    auto drawn = [&](const char* size, const char* at, const std::string& text) {
+        return std::regex_search(pdf,
+                                 std::regex(std::string("/F\\d+ ") + size + " Tf\n0 0 0 rg\nBT\n" +
+                                            at + " Td\n" + shown(text)));
+    };
+    EXPECT_TRUE(drawn("9.5", "113 723.92", name));
+    EXPECT_TRUE(drawn("9", "129 349.35", antibiotic.substr(0, 102)));
+    EXPECT_EQ(CountOf(pdf, shown(name)), 2u); // the outpatient and the back page
 }
 
 TEST_F(ChartPdfTest, AMemoWithoutBlanksIsBrokenIntoLinesNotCut) {

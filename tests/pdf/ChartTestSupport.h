@@ -116,6 +116,64 @@ inline ChartRecord SampleRecord() {
     return r;
 }
 
+// Fills a text of the record to its capacity with the pattern, repeated and cut after the
+// last whole character.
+template <std::size_t N> void FillToCapacity(ShortString<N>& text, const char* utf8Pattern) {
+    const std::string pattern = S(utf8Pattern);
+    std::string full;
+    while (full.size() < N)
+        full += pattern;
+    text.Assign(CutAtCharBoundary(full, N));
+}
+
+// The sample chart with every header text as long as the record holds it: a name of the
+// full 40 bytes, every date set, every row filled and the longest list items chosen.
+inline ChartRecord FullRecord() {
+    ChartRecord r = SampleRecord();
+    FillToCapacity(r.PName, "寿限無");
+    FillToCapacity(r.PKana, "ｼﾞｭｹﾞﾑ ");
+    for (auto* text : {&r.Padress, &r.Raddress, &r.Sadress, &r.Hhokenadr, &r.Hjadr})
+        FillToCapacity(*text, "東京都千代田区丸の内1-1-1");
+    for (auto* text : {&r.Pubin, &r.Ptel, &r.Pkeitai, &r.Rtel, &r.Rkeitai, &r.Stel, &r.Hhokentel,
+                       &r.Hjtel, &r.Nbyuto})
+        FillToCapacity(*text, "03-1234-5678 ");
+    for (auto* text :
+         {&r.RName, &r.Sname, &r.Hhokenno, &r.Hkigouno, &r.Hname, &r.Hhokenname, &r.Hkouhino1,
+          &r.Hjukyuno1, &r.Hkouhino2, &r.Hjukyuno2, &r.Hjname, &r.NShinryoka, &r.Nshujidct})
+        FillToCapacity(*text, "全国健康保険協会");
+    for (auto* text :
+         {&r.Kousezai, &r.Rrousai, &r.kioureki, &r.kazoureki, &r.arerugi, &r.kansensho, &r.bikou})
+        FillToCapacity(*text, "【高血圧症】経過観察中 ");
+    r.Rzokugara = 8; // 伯叔父母の配偶者, the longest relationship
+    r.FFutanKubun = 2;
+    for (RousaiPeriod& row : r.Rousai) {
+        FillToCapacity(row.RByumei, "右手首骨折");
+        row.Rikenfrom = EncodeDate(2010, 1, 1);
+        row.Rikento = EncodeDate(2010, 12, 31);
+        row.Rkoufu = EncodeDate(2011, 2, 5);
+        row.Rnyuinfrom = EncodeDate(2010, 1, 1);
+        row.Rnyuinto = EncodeDate(2010, 6, 30);
+    }
+    for (GairaiRow& row : r.Gairai) {
+        FillToCapacity(row.Gbyoname, "高血圧症・");
+        row.Gshoshinbi = EncodeDate(2010, 12, 15);
+        row.Gshuryobi = EncodeDate(2024, 12, 20);
+        row.Gtenki = 1;
+    }
+    for (NyuinRow& row : r.Nyuin) {
+        FillToCapacity(row.NShidan, "急性気管支炎・");
+        row.NShidanday = EncodeDate(2024, 12, 1);
+        row.Ntenkiday = EncodeDate(2024, 12, 14);
+        row.Ntenki = 1;
+    }
+    for (KakuninYear& year : r.Kakunin) {
+        FillToCapacity(year.Fnendo, "令和12年度");
+        year.Ftsuki.fill(true);
+    }
+    r.Ketsueki = 3;
+    return r;
+}
+
 // A page-like picture: light paper with dark rows of "writing" and a frame, so that a cut
 // or a reduction shows on the rendered page.
 inline Bitmap PagePicture(int width, int height, Rgb ink = {20, 20, 90}) {

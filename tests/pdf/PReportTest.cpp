@@ -266,7 +266,8 @@ TEST_F(PReportTest, DestinationsCountFromThePageTopAndOutlinesStayInTheirDocumen
     p.report.SetOpenAction(dest);
     std::string file = p.Save();
     EXPECT_NE(file.find("/OpenAction [5 0 R /XYZ 0 887 1 ]"), std::string::npos);
-    EXPECT_NE(file.find("/Title (Page 1)\r\n/Dest [5 0 R /XYZ 0 887 1 ]"), std::string::npos);
+    EXPECT_NE(file.find("/Title (Page 1)\r\n/Parent 2 0 R\r\n/Dest [5 0 R /XYZ 0 887 1 ]"),
+              std::string::npos);
 }
 
 TEST_F(PReportTest, MetadataSettersFailWhileOpenAndLeaveTheDocumentIntact) {

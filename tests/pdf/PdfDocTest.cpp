@@ -170,11 +170,11 @@ TEST_F(PdfDocTest, OutlineEntriesAndXyzDestination) {
                    "<<\r\n/Font <<\r\n/F0 7 0 R\r\n>>\r\n/XObject <<\r\n>>\r\n/ProcSet [/PDF /Text "
                    "/ImageC ]\r\n>>\r\n/Contents 6 0 R\r\n>>",
                    ContentStream("/F0 10 Tf\n"), kHelvetica,
-                   "<<\r\n/Count 1\r\n/Title (Page \\(1\\))\r\n/Dest " + xyz +
+                   "<<\r\n/Count 1\r\n/Title (Page \\(1\\))\r\n/Parent 2 0 R\r\n/Dest " + xyz +
                        "\r\n/First 10 0 R\r\n/Last 10 0 R\r\n/Next 9 0 R\r\n>>",
-                   "<<\r\n/Count 0\r\n/Title <FEFF001B656E001B88687D19>\r\n/Dest " + xyz +
+                   "<<\r\n/Count 0\r\n/Title <FEFF88687D19>\r\n/Parent 2 0 R\r\n/Dest " + xyz +
                        "\r\n/Prev 8 0 R\r\n>>",
-                   "<<\r\n/Count 0\r\n/Title (Sub)\r\n>>"},
+                   "<<\r\n/Count 0\r\n/Title (Sub)\r\n/Parent 8 0 R\r\n>>"},
                   "<<\r\n/Size 11\r\n/Root 1 0 R\r\n/Info 3 0 R\r\n>>"));
 }
 

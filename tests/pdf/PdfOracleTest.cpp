@@ -125,17 +125,15 @@ TEST_F(PdfOracleTest, InformationAndOutlineTexts) {
     if (!HaveProgram("pdfinfo"))
         GTEST_SKIP() << "poppler-utils is not installed";
     std::string info = Run("pdfinfo");
-    // poppler does not know the language escape in front of the UTF-16 texts: it drops the
-    // two escape characters but shows the language code "en" as one CJK character (U+656E)
-    // before the text. The text itself comes through.
-    EXPECT_NE(info.find("外来カルテ"), std::string::npos) << info;
-    EXPECT_NE(info.find("受付 花子"), std::string::npos) << info;
+    EXPECT_NE(info.find("Title:           外来カルテ\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Author:          受付 花子\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Subject:         Chart 12345678"), std::string::npos) << info;
     EXPECT_NE(info.find("Producer:        Quilmo PDF Writer 0.9"), std::string::npos) << info;
     EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
     if (HaveProgram("mutool")) {
         std::string outline = Run("mutool show", "outline");
         EXPECT_NE(outline.find("\"表紙\""), std::string::npos) << outline;
+        EXPECT_EQ(outline.find("warning"), std::string::npos) << outline;
     }
 }
 

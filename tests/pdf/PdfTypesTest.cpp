@@ -24,23 +24,24 @@ TEST(PdfObjects, WrittenForms) {
         std::function<std::unique_ptr<TPdfObject>()> make;
         std::string written;
     } cases[] = {
-        {"ASCII and katakana keep their bytes",
-         [] { return std::make_unique<TPdfText>("ab(c)\\d \xb1\xb2"); },
-         "(ab\\(c\\)\\\\d \xb1\xb2)"},
+        {"plain ASCII keeps its bytes", [] { return std::make_unique<TPdfText>("ab(c)\\d ~"); },
+         "(ab\\(c\\)\\\\d ~)"},
+        {"half-width katakana only", [] { return std::make_unique<TPdfText>("\xca\xdd\xb6\xb8"); },
+         "<FEFFFF8AFF9DFF76FF78>"},
         {"control bytes", [] { return std::make_unique<TPdfText>("\r\n\t\b\f"); },
          "(\\r\\n\\t\\b\\f)"},
         {"empty text", [] { return std::make_unique<TPdfText>(""); }, "()"},
         {"double-byte text", [] { return std::make_unique<TPdfText>("A" + kNihon); },
-         "<FEFF001B656E001B004165E5672C>"},
+         "<FEFF004165E5672C>"},
         {"lone lead byte at the end", [] { return std::make_unique<TPdfText>("ab\x82"); },
-         "<FEFF001B656E001B00610062FFFD>"},
+         "<FEFF00610062FFFD>"},
         {"invalid pair in the middle",
          [] {
              return std::make_unique<TPdfText>("\x82"
                                                "A" +
                                                kNihon);
          },
-         "<FEFF001B656E001BFFFD004165E5672C>"},
+         "<FEFFFFFD004165E5672C>"},
         {"empty name", [] { return std::make_unique<TPdfName>(""); }, "/"},
         {"comma stays", [] { return std::make_unique<TPdfName>("Gothic,Bold"); }, "/Gothic,Bold"},
         {"space in a name", [] { return std::make_unique<TPdfName>("A B"); }, "/A#20B"},

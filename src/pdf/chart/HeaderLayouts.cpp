@@ -105,7 +105,7 @@ void AddPatientBlock(std::vector<LayoutItem>& items, const PatientNames& n, int 
     items.push_back(Field(n.Date, dateLeft, dateTop, 60));
     items.push_back(Box(0, nameBlock, 567, blockBottom - nameBlock));
     items.push_back(Label(16, kanaTop, "フリガナ"));
-    items.push_back(Field(n.Kana, 80, kanaTop, 200));
+    items.push_back(Field(n.Kana, 80, kanaTop, 206));
     items.push_back(Dotted(8, dottedTop, 281));
     items.push_back(Label(16, nameTop + 1, "患者氏名"));
     items.push_back(Field(n.Name, 80, nameTop, 190, 14));
@@ -368,7 +368,8 @@ HeaderPageDesign MakeNext() {
                      "Next_Sex2", "Next_BirthDay2", "Next_Nenrei2"},
                     41, 464, 45, 72, 96, 105, 130);
 
-    // History memos: caption, then the text in its box.
+    // History memos: caption, then the text in its box. Each caption stands 16 above its
+    // text, so that the brackets (as tall as the font) stay clear of the box's top line.
     struct Section {
         const char* Caption;
         int LabelTop, TextTop, TextHeight;
@@ -377,8 +378,8 @@ HeaderPageDesign MakeNext() {
     const Section sections[] = {{"【既往歴】", 136, 152, 49, "Next_Kioureki"},
                                 {"【家族歴】", 216, 232, 49, "Next_Kazokureki"},
                                 {"【アレルギー】", 295, 311, 49, "Next_Arerugii"},
-                                {"【感染症】", 374, 388, 49, "Next_Kansensho"},
-                                {"【備考】", 450, 464, 57, "Next_Bikou"}};
+                                {"【感染症】", 372, 388, 49, "Next_Kansensho"},
+                                {"【備考】", 448, 464, 57, "Next_Bikou"}};
     for (const Section& s : sections) {
         v.push_back(Label(8, s.LabelTop, s.Caption));
         v.push_back(Box(0, s.TextTop - 1, 567, s.TextHeight + 2));
@@ -454,7 +455,7 @@ HeaderPageItems BuildHeaderPage(const HeaderPageDesign& design, TPRPage& page) {
             label->SetFontBold(item.Bold);
             label->Alignment = item.Alignment;
             if (item.Kind == K::Field)
-                found.Fields[name] = label;
+                found.Fields[name] = {label, &item};
             break;
         }
         case K::Memo: {

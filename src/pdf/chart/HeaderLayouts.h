@@ -15,7 +15,7 @@ namespace pendlar {
 
 enum class LayoutKind : std::uint8_t {
     Label,     // a fixed caption
-    Field,     // a named one-line text, filled from the header texts
+    Field,     // a named one-line text, filled from the header texts; Width is its room
     Memo,      // a named multi-line text, filled from the header texts
     Vertical,  // a fixed caption written one character per line
     Box,       // a solid rectangle outline
@@ -46,13 +46,25 @@ const HeaderPageDesign& GairaiDesign(); // outpatient chart header, 633 x 887
 const HeaderPageDesign& NyuinDesign();  // inpatient chart header, 633 x 855
 const HeaderPageDesign& NextDesign();   // back page, 633 x 817
 
+// A one-line text is printed within its width: at its designed size when it fits, else
+// smaller, down to this size, and cut below it.
+inline constexpr float kMinFieldFontSize = 9;
+
+// A one-line text item of a built page and the design row it was built from (its designed
+// size and place, which a fitted text changes for one chart only).
+struct HeaderField {
+    TPRLabel* Label = nullptr;
+    const LayoutItem* Design = nullptr;
+};
+
 // The text items of a built page by name.
 struct HeaderPageItems {
-    std::map<std::string, TPRLabel*> Fields;
+    std::map<std::string, HeaderField> Fields;
     std::map<std::string, TPRText*> Memos;
 };
 
-// Lays the design out on `page` (margins 32, one layout panel filling the client area).
+// Lays the design out on `page` (margins 32, one layout panel filling the client area). The
+// fields keep pointing at the design, which must outlive the page.
 HeaderPageItems BuildHeaderPage(const HeaderPageDesign& design, TPRPage& page);
 
 } // namespace pendlar

@@ -9,6 +9,7 @@
 #include "util/TextHelpers.h"
 #include "util/UserInterface.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pendlar {
@@ -118,14 +119,38 @@ void ChartPdfComposer::PrintHeaderPages(const ChartPdfSource& source) {
 }
 
 void ChartPdfComposer::FillHeaderPage(const HeaderPageItems& items, const HeaderTexts& texts) {
-    for (const auto& [name, label] : items.Fields) {
+    for (const auto& [name, field] : items.Fields) {
         auto found = texts.find(name);
-        label->Caption = found == texts.end() ? std::string() : found->second;
+        FitField(field, found == texts.end() ? std::string() : found->second);
     }
     for (const auto& [name, memo] : items.Memos) {
         auto found = texts.find(name);
         memo->Lines = WrapLines(found == texts.end() ? std::string_view() : found->second, *memo);
     }
+}
+
+void ChartPdfComposer::FitField(const HeaderField& field, std::string text) {
+    // A text longer than its cell would run over the caption or the column beside it. As a
+    // clerk writing on a narrow form would, it is set smaller first, in half points down to
+    // the smallest size that still reads well, on the baseline of the designed size, and only
+    // at that size cut after the last whole character that fits.
+    const LayoutItem& design = *field.Design;
+    TPRLabel& label = *field.Label;
+    TPdfCanvas& canvas = *measure_.GetCanvas();
+    const std::string font = PdfFontNameOf(label.FontName(), label.FontBold(), label.FontItalic());
+    const double width = design.Width;
+    float size = design.FontSize;
+    canvas.SetFont(font, size);
+    while (size > kMinFieldFontSize && canvas.TextWidth(text) > width) {
+        size = std::max(size - 0.5f, kMinFieldFontSize);
+        canvas.SetFont(font, size);
+    }
+    if (canvas.TextWidth(text) > width)
+        text = CutAtCharBoundary(text, static_cast<std::size_t>(canvas.FitLength(text, width)));
+    const int lowered = static_cast<int>(std::lround(0.85 * (design.FontSize - size)));
+    label.SetFontSize(size);
+    label.SetTop(design.Top + lowered);
+    label.Caption = std::move(text);
 }
 
 std::vector<std::string> ChartPdfComposer::WrapLines(std::string_view text, const TPRText& memo) {

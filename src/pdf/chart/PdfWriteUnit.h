@@ -72,6 +72,8 @@ public:
 private:
     void PRImagePagePrintPage(TPRPage& sender, TPRCanvas& canvas);
     void FillHeaderPage(const HeaderPageItems& items, const HeaderTexts& texts);
+    // Sets the field's text within the field's width.
+    void FitField(const HeaderField& field, std::string text);
     // The lines of a memo, each cut into pieces that fit the memo's width.
     std::vector<std::string> WrapLines(std::string_view text, const TPRText& memo);
     std::optional<Bitmap> LoadDicom(const std::string& path);
@@ -82,7 +84,7 @@ private:
     TDicomImage* dicom_;
     std::unique_ptr<TDicomImage> ownDicom_;
     HeaderPageItems gairai_, nyuin_, next_;
-    TPdfDoc measure_; // measures memo lines; never written
+    TPdfDoc measure_; // measures memo lines and fields; never written
 };
 
 } // namespace pendlar

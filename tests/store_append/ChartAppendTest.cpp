@@ -277,11 +277,10 @@ TEST_F(ChartAppendTest, ARefusedKeywordUpdateIsReportedAndThePagesGoInOnce) {
 }
 
 TEST_F(ChartAppendTest, KeywordUpdateStatementAsTheDatabaseGetsIt) {
-    const std::string keys[8] = {"a", "b'c", "", "", "", "", "", "h"};
-    EXPECT_EQ(KeywordUpdateStatement(12, 3, "2024/05/03 9:05:07", keys),
+    EXPECT_EQ(KeywordUpdateStatement(12, 3, "2024/05/03 9:05:07"),
               "UPDATE PDF_PATH SET \nCARUTEDATE = '2024/05/03 9:05:07',\n"
-              "KEY1       = 'a',\nKEY2       = 'b''c',\nKEY3       = '',\nKEY4       = '',\n"
-              "KEY5       = '',\nKEY6       = '',\nKEY7       = '',\nKEY8       = 'h' \n"
+              "KEY1       = ?1,\nKEY2       = ?2,\nKEY3       = ?3,\nKEY4       = ?4,\n"
+              "KEY5       = ?5,\nKEY6       = ?6,\nKEY7       = ?7,\nKEY8       = ?8 \n"
               "WHERE CARUTENO = 12 AND CARUTESUBNO = 3;");
 }
 

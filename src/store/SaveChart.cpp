@@ -134,33 +134,48 @@ std::string TemporaryName(const std::string& folder, const std::string& fileName
     return folder + "/" + TemporaryPrefix(fileName) + std::to_string(::getpid());
 }
 
+// The process id in the name of a temporary file of a chart name: after `prefix`, the
+// digits up to the end or up to the "." before the random part that the PDF writer adds
+// to its own file while that is written; nullopt for any other name.
+std::optional<pid_t> TemporaryOwner(const std::string& name, const std::string& prefix) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    const std::string rest = name.substr(prefix.size());
+    const std::string digits = rest.substr(0, rest.find('.'));
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return static_cast<pid_t>(std::stol(digits));
+}
+
 // Removes the temporary files of this chart name that saves of this station left when they
-// were killed: those of a process that is gone (or of this one, whose own saves remove
-// theirs). Another station's files are left alone: whether their process still runs cannot
-// be told from here.
+// were killed (the save's own and the one the PDF writer writes it through): those of a
+// process that is gone, or of this one, whose own saves remove theirs. Another station's
+// files are left alone: whether their process still runs cannot be told from here.
 void RemoveStaleTemporaries(FilingContext& c, const std::string& folder,
                             const std::string& fileName) {
-    const std::string prefix = TemporaryPrefix(fileName);
-    std::vector<std::string> names;
+    // Compared as the names are on disk.
+    const std::string prefix = FsPath(TemporaryPrefix(fileName)).string();
+    std::vector<std::pair<std::string, pid_t>> stale;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(FsPath(folder), ec), end; !ec && it != end;
          it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
-            names.push_back(std::move(name));
+        const std::string name = it->path().filename().string();
+        std::optional<pid_t> pid = TemporaryOwner(name, prefix);
+        if (!pid)
+            pid = TemporaryOwner(name, "." + prefix);
+        if (pid)
+            stale.emplace_back(name, *pid);
     }
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        const std::string digits = name.substr(prefix.size());
-        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    std::sort(stale.begin(), stale.end());
+    for (const auto& [name, pid] : stale) {
         const bool gone = pid == ::getpid() || (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH);
         if (!gone)
             continue;
         std::error_code removed;
-        if (std::filesystem::remove(FsPath(folder + "/" + name), removed))
-            c.Logs.AddErrorLog("* Stale Temporary File Removed : " + folder + "/" + name);
+        if (std::filesystem::remove(FsPath(folder) / name, removed))
+            c.Logs.AddErrorLog("* Stale Temporary File Removed : " + folder + "/" +
+                               FileNameToSjisPath(name));
     }
 }
 

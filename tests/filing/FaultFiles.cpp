@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace pendlar::test {
 namespace {
@@ -69,6 +70,14 @@ FolderContent ContentBelow(const fs::path& folder) {
         if (e.is_regular_file())
             content[fs::relative(e.path(), folder).string()] = ReadFile(e.path());
     return content;
+}
+
+std::map<std::string, std::string> Digest(const FolderContent& content) {
+    std::map<std::string, std::string> digest;
+    for (const auto& [name, bytes] : content)
+        digest[name] = std::to_string(bytes.size()) + " bytes #" +
+                       std::to_string(std::hash<std::string>{}(bytes));
+    return digest;
 }
 
 void WriteContent(const fs::path& folder, const FolderContent& content) {

@@ -18,6 +18,9 @@ std::string HugeClaimPage();
 // Every file below a folder, hidden ones too: relative path -> bytes.
 using FolderContent = std::map<std::string, std::string>;
 FolderContent ContentBelow(const std::filesystem::path& folder);
+// The same content with each file's bytes as their size and hash, for messages of a
+// readable length when large files differ.
+std::map<std::string, std::string> Digest(const FolderContent& content);
 // Writes every file of a content below a folder.
 void WriteContent(const std::filesystem::path& folder, const FolderContent& content);
 

@@ -165,35 +165,38 @@ const std::string kAside = "HP1234_1234567_0_2024_5_3_0.unregistered-20240503-09
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ChartFolderLeftovers,
-    testing::Values(LeftoverCase{"AFileWithoutItsRowMovesAside",
-                                 {{kName, "%PDF-1.2 left by a killed save"}},
-                                 {{kAside + ".pdf", "%PDF-1.2 left by a killed save"}},
-                                 {"** Chart File without a Database row moved aside : <folder>/" +
-                                  std::string(kName) + " -> <folder>/" + kAside + ".pdf"}},
-                    LeftoverCase{"AnAsideNameAlreadyTakenIsNotReplaced",
-                                 {{kName, "second"}, {kAside + ".pdf", "first"}},
-                                 {{kAside + ".pdf", "first"}, {kAside + "-2.pdf", "second"}},
-                                 {"** Chart File without a Database row moved aside : <folder>/" +
-                                  std::string(kName) + " -> <folder>/" + kAside + "-2.pdf"}},
-                    LeftoverCase{"TemporaryFilesOfDeadSavesOfThisStationGo",
-                                 {{std::string(".") + kName + ".saving.<host>.<dead>", "half"},
-                                  {std::string(".") + kName + ".saving.<host>.<self>", "half"}},
-                                 {},
-                                 {"* Stale Temporary File Removed : <folder>/." +
-                                      std::string(kName) + ".saving.<host>.<self>",
-                                  "* Stale Temporary File Removed : <folder>/." +
-                                      std::string(kName) + ".saving.<host>.<dead>"}},
-                    LeftoverCase{
-                        "TemporaryFilesOfRunningSavesAndOtherStationsStay",
-                        {{std::string(".") + kName + ".saving.<host>.<live>", "live"},
-                         {std::string(".") + kName + ".saving.other-station.<dead>", "other"},
-                         {std::string(".HP1234_1234567_1_2024_5_3_0.pdf.saving.<host>.<dead>"),
-                          "another chart"}},
-                        {{std::string(".") + kName + ".saving.<host>.<live>", "live"},
-                         {std::string(".") + kName + ".saving.other-station.<dead>", "other"},
-                         {std::string(".HP1234_1234567_1_2024_5_3_0.pdf.saving.<host>.<dead>"),
-                          "another chart"}},
-                        {}}),
+    testing::Values(
+        LeftoverCase{"AFileWithoutItsRowMovesAside",
+                     {{kName, "%PDF-1.2 left by a killed save"}},
+                     {{kAside + ".pdf", "%PDF-1.2 left by a killed save"}},
+                     {"** Chart File without a Database row moved aside : <folder>/" +
+                      std::string(kName) + " -> <folder>/" + kAside + ".pdf"}},
+        LeftoverCase{"AnAsideNameAlreadyTakenIsNotReplaced",
+                     {{kName, "second"}, {kAside + ".pdf", "first"}},
+                     {{kAside + ".pdf", "first"}, {kAside + "-2.pdf", "second"}},
+                     {"** Chart File without a Database row moved aside : <folder>/" +
+                      std::string(kName) + " -> <folder>/" + kAside + "-2.pdf"}},
+        LeftoverCase{"TemporaryFilesOfDeadSavesOfThisStationGo",
+                     {{std::string(".") + kName + ".saving.<host>.<dead>", "whole"},
+                      {std::string("..") + kName + ".saving.<host>.<dead>.x1Y2z3", "half"},
+                      {std::string(".") + kName + ".saving.<host>.<self>", "whole"}},
+                     {},
+                     {"* Stale Temporary File Removed : <folder>/.." + std::string(kName) +
+                          ".saving.<host>.<dead>.x1Y2z3",
+                      "* Stale Temporary File Removed : <folder>/." + std::string(kName) +
+                          ".saving.<host>.<self>",
+                      "* Stale Temporary File Removed : <folder>/." + std::string(kName) +
+                          ".saving.<host>.<dead>"}},
+        LeftoverCase{"TemporaryFilesOfRunningSavesAndOtherStationsStay",
+                     {{std::string(".") + kName + ".saving.<host>.<live>", "live"},
+                      {std::string(".") + kName + ".saving.other-station.<dead>", "other"},
+                      {std::string(".HP1234_1234567_1_2024_5_3_0.pdf.saving.<host>.<dead>"),
+                       "another chart"}},
+                     {{std::string(".") + kName + ".saving.<host>.<live>", "live"},
+                      {std::string(".") + kName + ".saving.other-station.<dead>", "other"},
+                      {std::string(".HP1234_1234567_1_2024_5_3_0.pdf.saving.<host>.<dead>"),
+                       "another chart"}},
+                     {}}),
     [](const testing::TestParamInfo<LeftoverCase>& info) { return info.param.Name; });
 
 // Keywords reach PDF_PATH as they are, whatever bytes they hold.

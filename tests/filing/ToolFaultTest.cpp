@@ -4,15 +4,24 @@
 #include "FaultFiles.h"
 #include "TempDir.h"
 
+#include "intake/ImageFile.h"
 #include "store/Database.h"
 #include "store/Query.h"
 #include "util/Sjis.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
+#include <random>
 
 namespace pendlar::test {
 namespace {
@@ -240,6 +249,138 @@ TEST(ToolLockedDatabase, GivesUpWithoutClearingTheDatabasePath) {
     ASSERT_EQ(station.Tool("settings", &settings), 0);
     EXPECT_NE(settings.find("DatabasePath=" + station.DbFile()), std::string::npos) << settings;
     EXPECT_EQ(ContentBelow(station.Scan()).size(), 1u);
+}
+
+// The kill test: file-chart in a child process, killed with SIGKILL at points of its save,
+// then a plain retry. The retry files the chart; every chart file has its row or was moved
+// aside whole; no temporary file is left and no file is deleted.
+enum class KillPoint {
+    WhileWritten, // the chart's temporary file has just been created
+    BeforeCommit, // the chart file is in place; the commit waits for the reader's lock
+};
+
+// Starts file-chart and kills it the moment a file whose name `wanted` accepts appears in
+// the chart folder. True when the child was killed (not ended by itself).
+bool KillFileChartWhen(ToolStation& station, const fs::path& folder,
+                       const std::function<bool(const std::string&)>& wanted) {
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    EXPECT_GE(watch, 0);
+    EXPECT_GE(::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    const std::string tool = PENDLAR_TOOL, profile = station.Profile().string();
+    std::vector<std::string> args = {tool,    "file-chart", "--patient", "1234567",
+                                     "--sub", "0",          "--profile", profile};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string epoch = "SOURCE_DATE_EPOCH=1714727107";
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    env.push_back(epoch.data());
+    env.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    EXPECT_EQ(::posix_spawn(&child, tool.c_str(), &quiet, nullptr, argv.data(), env.data()), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+
+    bool seen = false;
+    alignas(inotify_event) char buffer[4096];
+    for (pollfd p{watch, POLLIN, 0}; !seen && ::poll(&p, 1, 60000) > 0;) {
+        const ssize_t n = ::read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < n && !seen;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            seen = event->len > 0 && wanted(event->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(watch);
+    return seen && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+TEST(FileChartKilled, APlainRetryFilesTheChartAndLosesNothing) {
+    const std::string name = "HP1234_1234567_0_2024_5_3_0.pdf";
+    const std::string aside = "HP1234_1234567_0_2024_5_3_0.unregistered-20240503-090507";
+    enum Point { WhileWritten, BeforeCommit };
+    const struct {
+        const char* Name;
+        std::vector<Point> Kills;
+    } cases[] = {
+        {"while the chart is written", {WhileWritten}},
+        {"with the chart in place before its commit", {BeforeCommit}},
+        {"at every point, one after the other", {WhileWritten, BeforeCommit, BeforeCommit}},
+    };
+    // Pages large enough that the chart takes a while to write.
+    std::mt19937 random(11);
+    FolderContent pages;
+    for (int i = 0; i < 6; ++i) {
+        TempDir scratch;
+        Bitmap page(900, 1200);
+        for (int y = 0; y < page.Height(); ++y)
+            for (int x = 0; x < page.Width(); ++x)
+                page.SetPixel(x, y,
+                              Rgb{static_cast<std::uint8_t>(random()),
+                                  static_cast<std::uint8_t>(random()),
+                                  static_cast<std::uint8_t>(random())});
+        ASSERT_TRUE(SaveImageFile(page, scratch.Sjis("p.png")));
+        pages["p" + std::to_string(i) + ".png"] = ReadFile(scratch.Path() / "p.png");
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ToolStation station;
+        WriteContent(station.Scan(), pages);
+        const fs::path folder = station.Charts() / "01/23/45/67";
+        fs::create_directories(folder);
+        FolderContent asides; // every chart a killed save put in place, as the retry keeps it
+        for (Point point : c.Kills) {
+            // A reader holds the database: the save takes its write lock, but its commit
+            // waits, so whenever it is killed, its chart file has no row.
+            for (int attempt = 0;; ++attempt) {
+                ASSERT_LT(attempt, 10) << "the kill never came while the chart was written";
+                Database reader;
+                reader.SetFileName(FileNameToSjisPath(station.DbFile()));
+                ASSERT_TRUE(reader.Execute("BEGIN; SELECT COUNT(*) FROM PDF_PATH;"));
+                // While written, the chart is in the PDF writer's own temporary file: the
+                // save's temporary name with a dot before it and a random part after it.
+                ASSERT_TRUE(KillFileChartWhen(station, folder, [&](const std::string& file) {
+                    return point == WhileWritten ? file.rfind(".." + name, 0) == 0 : file == name;
+                }));
+                ASSERT_TRUE(reader.Execute("ROLLBACK;"));
+                EXPECT_EQ(ContentBelow(station.Scan()), pages);
+                EXPECT_TRUE(station.PdfPathRows().empty());
+                const FolderContent left = ContentBelow(folder);
+                if (left.count(name)) {
+                    // Whole and without its row: the next save moves it aside under the
+                    // next free name of the moment (SOURCE_DATE_EPOCH holds the moment).
+                    const std::size_t n = asides.size();
+                    asides[aside + (n ? "-" + std::to_string(n + 1) : "") + ".pdf"] = left.at(name);
+                    if (point == BeforeCommit)
+                        break;
+                    continue; // too late for the point wanted: the chart was already in place
+                }
+                EXPECT_EQ(point, WhileWritten);
+                break;
+            }
+        }
+
+        std::string out, err;
+        ASSERT_EQ(station.Tool("file-chart --patient 1234567 --sub 0", &out, &err), 0) << err;
+        const Rows rows = station.PdfPathRows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].at("FILEPATH"), FileNameToSjisPath((folder / name).string()));
+        FolderContent after = ContentBelow(folder);
+        ASSERT_EQ(after.count(name), 1u);
+        EXPECT_EQ(after[name].substr(0, 5), "%PDF-");
+        after.erase(name);
+        EXPECT_EQ(Digest(after), Digest(asides)) << "no temporary file left, no chart lost";
+        EXPECT_TRUE(ContentBelow(station.Scan()).empty());
+    }
 }
 
 } // namespace

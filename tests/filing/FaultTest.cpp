@@ -4,12 +4,14 @@
 #include "FaultFiles.h"
 #include "FilingDesk.h"
 
+#include "store/ChartChoice.h"
 #include "store/ChartFiling.h"
 #include "util/FileSystem.h"
 #include "util/Sjis.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -217,6 +219,64 @@ TEST(SaveNewChart, KeywordsOfAnyByteAreStoredAsTheyAre) {
     for (int n = 0; n < 8; ++n)
         EXPECT_EQ(rows[0].at("KEY" + std::to_string(n + 1)), keywords[static_cast<std::size_t>(n)])
             << n + 1;
+}
+
+// Erase and add work only on a regular file that starts with "%PDF-": whatever else the row's
+// FILEPATH names is a chart that is not there, and stays exactly as it is.
+TEST(StoredChartFile, AnythingButAPdfFileIsNotFoundAndLeftAlone) {
+    const struct {
+        const char* Name;
+        std::function<void(const fs::path&, const fs::path& elsewhere)> Make;
+    } cases[] = {
+        {"folder", [](const fs::path& p, const fs::path&) { fs::create_directories(p / "x"); }},
+        {"pipe",
+         [](const fs::path& p, const fs::path&) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"link to a chart elsewhere",
+         [](const fs::path& p, const fs::path& elsewhere) { fs::create_symlink(elsewhere, p); }},
+        {"text file", [](const fs::path& p, const fs::path&) { WriteFile(p, "not a chart\n"); }},
+        {"empty file", [](const fs::path& p, const fs::path&) { WriteFile(p, ""); }},
+    };
+    const struct {
+        const char* Name;
+        std::function<void(FilingDesk&)> Act;
+        Strings Messages;
+        Strings ErrorLog;
+    } flows[] = {
+        {"erase",
+         [](FilingDesk& d) { EraseBtnClick(d.Context); },
+         {"このファイルを消去しますか?\n患者番号 1234567 連番 0", "本当に消去しますか?",
+          "File unmatched エラー"},
+         {"*** File is not Exist Error : 消去"}},
+        {"add",
+         [](FilingDesk& d) { d.Save(); },
+         {"元ファイルが見つかりません。\nファイルは使用中ですか？"},
+         {"** File can not found Error : Add Execute"}},
+    };
+    for (const auto& flow : flows)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(flow.Name) + ", " + c.Name);
+            FilingDesk desk;
+            desk.Settings.FirstPage = true;
+            const fs::path elsewhere = desk.Dir.Path() / "elsewhere.pdf";
+            WriteFile(elsewhere, "%PDF-1.2 a chart of another place\n");
+            const fs::path stored = FsPath(desk.PutChart(1234567, 0, false));
+            fs::create_directories(stored.parent_path());
+            c.Make(stored, elsewhere);
+            desk.ScanPages(1);
+            ConfirmAndSelect(desk);
+            ASSERT_EQ(desk.State.Mode, ChartFilingMode::Add);
+            const std::vector<Row> rows = desk.Rows();
+            const FolderContent before = ContentBelow(desk.Dir.Path());
+            const fs::file_type type = fs::symlink_status(stored).type();
+
+            flow.Act(desk);
+
+            EXPECT_EQ(desk.MessagesUtf8(), flow.Messages);
+            EXPECT_EQ(desk.ErrorLogUtf8(), flow.ErrorLog);
+            EXPECT_EQ(desk.Rows(), rows);
+            EXPECT_EQ(fs::symlink_status(stored).type(), type);
+            EXPECT_EQ(Digest(ContentBelow(desk.Dir.Path())), Digest(before));
+        }
 }
 
 } // namespace

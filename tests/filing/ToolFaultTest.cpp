@@ -68,6 +68,15 @@ public:
         return status;
     }
 
+    // The profile's iji.key, private to its owner unless said otherwise.
+    fs::path WriteKey(const std::string& key,
+                      fs::perms mode = fs::perms::owner_read | fs::perms::owner_write) {
+        const fs::path file = Profile() / "iji.key";
+        WriteFile(file, key + "\n");
+        fs::permissions(file, mode);
+        return file;
+    }
+
     Rows PdfPathRows() {
         Database db;
         db.SetFileName(FileNameToSjisPath(DbFile()));
@@ -148,15 +157,12 @@ TEST(ToolScannerClear, LeavesWhatTheIntakeDidNotTake) {
 // not what the empty header would fail later.
 TEST(ToolConfirmation, ReportsTheFirstFailureOfTheBillingRecord) {
     ToolStation station;
-    fs::create_directories(station.Profile());
-    const fs::path key = station.Profile() / "iji.key";
-    WriteFile(key, "TheBillingSystemsOwnKeyAbcdefghijKlmnopq\n");
-    fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write);
+    station.WriteKey("TheBillingSystemsOwnKeyAbcdefghijKlmnopq");
     WriteFile(station.dir.Path() / "record.txt", "PName=山田 太郎\n");
     ASSERT_EQ(station.Tool("iji-put '" + station.dir.Path().string() + "' 1234567 '" +
                            (station.dir.Path() / "record.txt").string() + "'"),
               0);
-    WriteFile(key, "AStationThatWasGivenAnotherKeyAbcdefghij\n");
+    station.WriteKey("AStationThatWasGivenAnotherKeyAbcdefghij");
     station.Set({"UseIryoData=1", "HeaderOut=1"});
     WriteContent(station.Scan(), {{"a1.png", GoodPage(1)}});
 
@@ -180,10 +186,7 @@ TEST(ToolKeyFile, ReadableByOthersIsWarnedAbout) {
     };
     for (const auto& c : cases) {
         ToolStation station;
-        fs::create_directories(station.Profile());
-        const fs::path key = station.Profile() / "iji.key";
-        WriteFile(key, "TheBillingSystemsOwnKeyAbcdefghijKlmnopq\n");
-        fs::permissions(key, c.Mode);
+        const fs::path key = station.WriteKey("TheBillingSystemsOwnKeyAbcdefghijKlmnopq", c.Mode);
         std::string out, err;
         station.Tool("iji-show '" + station.dir.Path().string() + "' 5", &out, &err);
         const std::string warning = "pendlar-tool: warning: ** Key File can be read by other users "
@@ -198,10 +201,7 @@ TEST(ToolKeyFile, ReadableByOthersIsWarnedAbout) {
 // fails to read would otherwise replace the patient's record by an empty one.
 TEST(ToolIjiPut, RefusesARecordFileThatCannotBeRead) {
     ToolStation station;
-    fs::create_directories(station.Profile());
-    const fs::path key = station.Profile() / "iji.key";
-    WriteFile(key, "TheBillingSystemsOwnKeyAbcdefghijKlmnopq\n");
-    fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write);
+    station.WriteKey("TheBillingSystemsOwnKeyAbcdefghijKlmnopq");
     const std::string db = "'" + station.dir.Path().string() + "'";
     WriteFile(station.dir.Path() / "record.txt", "PName=山田 太郎\n");
     ASSERT_EQ(

@@ -115,7 +115,7 @@ bool InsertIntoChart(FilingContext& c, long patient, long sub) {
     if (!stored)
         return false;
     const std::string& chartPath = *stored;
-    if (!FileExists(chartPath)) {
+    if (!IsStoredChartFile(chartPath)) {
         Error(c, "元ファイルが見つかりません。\nファイルは使用中ですか？",
               "** File can not found Error : Add Execute");
         return false;
@@ -191,8 +191,8 @@ bool UpdateKeywords(FilingContext& c, long patient, long sub) {
     Database& database = c.Db.CaruteDatabase;
     Query& q = c.Db.CaruteQuery;
     q.Close();
-    q.SQL = KeywordUpdateStatement(patient, sub, ChartDateText(), keywords);
-    q.Params.clear();
+    q.SQL = KeywordUpdateStatement(patient, sub, ChartDateText());
+    q.Params = KeywordParams(keywords);
     const bool stored = ExecInTransaction(database, q);
     q.Close();
     if (!stored) {
@@ -207,13 +207,12 @@ bool UpdateKeywords(FilingContext& c, long patient, long sub) {
 
 } // namespace
 
-std::string KeywordUpdateStatement(long patient, long sub, const std::string& date,
-                                   const std::string (&keywords)[8]) {
+std::string KeywordUpdateStatement(long patient, long sub, const std::string& date) {
     std::string sql = "UPDATE PDF_PATH SET \n";
     sql += "CARUTEDATE = " + SqlQuoted(date) + ",\n";
-    for (int n = 0; n < 7; ++n)
-        sql += "KEY" + std::to_string(n + 1) + "       = " + SqlQuoted(keywords[n]) + ",\n";
-    sql += "KEY8       = " + SqlQuoted(keywords[7]) + " \n";
+    for (int n = 1; n < 8; ++n)
+        sql += "KEY" + std::to_string(n) + "       = ?" + std::to_string(n) + ",\n";
+    sql += "KEY8       = ?8 \n";
     sql += "WHERE CARUTENO = " + std::to_string(patient) +
            " AND CARUTESUBNO = " + std::to_string(sub) + ";";
     return sql;

@@ -22,9 +22,10 @@ class TRegistory;
 // as an exception, before the stored chart is touched.
 bool AddToChart(FilingContext& context, long patient, long sub);
 
-// The UPDATE statement of the keyword change (keywords cut to their column width).
-std::string KeywordUpdateStatement(long patient, long sub, const std::string& date,
-                                   const std::string (&keywords)[8]);
+// The UPDATE statement of the keyword change: the date and the numbers as SQL literals,
+// KEY1 … KEY8 as the parameters ?1 … ?8 (KeywordParams of the keywords cut to their
+// column width).
+std::string KeywordUpdateStatement(long patient, long sub, const std::string& date);
 
 // The check of the add settings window's Ok: "" when the choice is usable, otherwise
 // the text for its ErrLabel (Shift-JIS). `insertType` -1 means no position is chosen.

@@ -189,7 +189,7 @@ void EraseBtnClick(FilingContext& c) {
         Abort(c, "DB System (2) エラー", "*** File Path Error : 消去");
         return;
     }
-    if (!FileExists(path)) {
+    if (!IsStoredChartFile(path)) {
         Abort(c, "File unmatched エラー", "*** File is not Exist Error : 消去");
         return;
     }

@@ -9,6 +9,9 @@
 namespace pendlar {
 namespace {
 
+// The question about a locked database offers 再試行 and 中止.
+constexpr MsgButtons kRetryOrAbort = MsgButtons::RetryCancel;
+
 constexpr const char* kCancelAndQuit =
     "データベース設定をキャンセルします。\nシステムを終了します。";
 
@@ -21,27 +24,41 @@ OpenDatabaseResult GiveUp(TRegistory& settings, TLogs& logs, UserInterface& ui,
     return OpenDatabaseResult::CloseProgram;
 }
 
-// Reads one lookup table into its list; false when the query cannot be opened or a row
-// cannot be read.
-bool LoadLookupTable(ChartDatabase& db, const LookupTableInfo& info) {
+enum class LookupLoad { Loaded, Locked, Failed };
+
+// Reads one lookup table into its list. Locked when another connection's lock outlasted the
+// busy timeout; Failed when the query cannot be opened or a row cannot be read otherwise.
+LookupLoad LoadLookupTable(ChartDatabase& db, const LookupTableInfo& info) {
     Query& query = db.LookupQuery(info.Id);
     std::vector<std::string>& list = db.List(info.Id);
     list.clear();
     query.SQL = info.Sql;
     query.Params.clear();
     if (!query.Open())
-        return false;
+        return query.LastFailureWasLock() ? LookupLoad::Locked : LookupLoad::Failed;
     while (!query.Eof()) {
         std::optional<std::string> text = query.FieldText(info.TextColumn);
         if (!text || !query.Next()) {
+            const bool locked = text && query.LastFailureWasLock();
             query.Close();
             list.clear();
-            return false;
+            return locked ? LookupLoad::Locked : LookupLoad::Failed;
         }
         list.push_back(*text);
     }
     query.Close();
-    return true;
+    return LookupLoad::Loaded;
+}
+
+// Another program holds the database longer than the busy timeout: the clerk may wait for
+// it and try again, or stop. Either way the database is the right one, so DatabasePath stays.
+bool RetryLockedDatabase(ChartDatabase& db, TLogs& logs, UserInterface& ui) {
+    logs.AddErrorLog("*** DataBase Locked Error : " + db.CaruteDatabase.FileName());
+    const MsgResult answer =
+        ui.Message(SjisOf("データベースは他のプログラムが使用中です。\n"
+                          "再試行しますか？（中止するとシステムを終了します。）"),
+                   "", MsgIcon::Warning, kRetryOrAbort);
+    return answer == MsgResult::Retry;
 }
 
 } // namespace
@@ -137,15 +154,26 @@ OpenDatabaseResult OpenChartDatabase(ChartDatabase& db, TRegistory& settings, TL
         db.SetDatabaseFolder(FolderOf(settings.DatabasePath));
     }
 
-    for (const LookupTableInfo& info : LookupTables()) {
-        if (!LoadLookupTable(db, info))
-            return GiveUp(settings, logs, ui, info.MessageUtf8, info.LogLine);
-        const std::vector<std::string>& list = db.List(info.Id);
-        if (!list.empty() && choices)
-            for (const std::string& combo : info.ComboBoxes)
-                choices->ReplaceChoices(combo, list);
+    for (;;) {
+        bool locked = false;
+        for (const LookupTableInfo& info : LookupTables()) {
+            const LookupLoad load = LoadLookupTable(db, info);
+            if (load == LookupLoad::Locked) {
+                locked = true;
+                break;
+            }
+            if (load == LookupLoad::Failed)
+                return GiveUp(settings, logs, ui, info.MessageUtf8, info.LogLine);
+            const std::vector<std::string>& list = db.List(info.Id);
+            if (!list.empty() && choices)
+                for (const std::string& combo : info.ComboBoxes)
+                    choices->ReplaceChoices(combo, list);
+        }
+        if (!locked)
+            return OpenDatabaseResult::Opened;
+        if (!RetryLockedDatabase(db, logs, ui))
+            return OpenDatabaseResult::CloseProgram;
     }
-    return OpenDatabaseResult::Opened;
 }
 
 void DatabasePathCommand(TRegistory& settings, TLogs& logs, UserInterface& ui,

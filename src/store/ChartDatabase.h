@@ -47,14 +47,17 @@ public:
 
 enum class OpenDatabaseResult {
     Opened,       // connected and the lookup lists loaded
-    CloseProgram, // a failure was shown and logged; DatabasePath is cleared
+    CloseProgram, // a failure was shown and logged; the caller closes the main window
 };
 
 // The database step of the start-up: finds the database through DatabasePath (asking with
 // the database-path dialog when the setting is too short or names no file), connects, and
 // loads the five lookup lists, replacing the choices of the combo boxes of each table that
 // has rows. Each failure shows its message, adds its error-log line, clears DatabasePath
-// and returns CloseProgram; the caller closes the main window.
+// and returns CloseProgram. A database that another program holds locked longer than the
+// busy timeout is not a failure of the path: the clerk is asked to retry (the lookups are
+// loaded again from the first) or to stop, which returns CloseProgram with DatabasePath
+// kept.
 OpenDatabaseResult OpenChartDatabase(ChartDatabase& db, TRegistory& settings, TLogs& logs,
                                      UserInterface& ui, DatabasePathPrompt& prompt,
                                      LookupChoiceTarget* choices);

@@ -1,6 +1,7 @@
 #include "store/ChartFiling.h"
 
 #include "intake/PageIntake.h"
+#include "logs/Logs.h"
 #include "record/FieldTable.h"
 #include "record/Keywords.h"
 #include "record/RecordChecks.h"
@@ -9,7 +10,15 @@
 #include "store/FilingContext.h"
 #include "store/Query.h"
 #include "util/DirFile.h"
+#include "util/FileSystem.h"
 #include "util/TextHelpers.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
 
 namespace pendlar {
 
@@ -122,6 +131,10 @@ std::string SqlQuoted(std::string_view text) {
     return out + "'";
 }
 
+std::vector<SqlValue> KeywordParams(const std::string (&keywords)[8]) {
+    return std::vector<SqlValue>(std::begin(keywords), std::end(keywords));
+}
+
 std::string ChartDateText() {
     return DateTimeText(Now());
 }
@@ -129,10 +142,37 @@ std::string ChartDateText() {
 void ClearScannerFolderAfterSave(FilingContext& context) {
     if (!context.Settings.FolderClear)
         return;
-    EmptyFolder(context.Settings.ScannerDir);
+    // Only the pages this chart took in: a page after one the intake stopped at, a page
+    // that arrived while the chart was worked on, a file of a type not taken in, all
+    // belong to a chart not filed yet.
+    for (const std::string& file : context.Intake.TakenFiles()) {
+        const std::filesystem::path path = FsPath(file);
+        std::error_code ec;
+        const std::filesystem::file_status st = std::filesystem::symlink_status(path, ec);
+        // Something else under a taken page's name now is not the page that was filed.
+        if (ec || !std::filesystem::is_regular_file(st))
+            continue;
+        if (!std::filesystem::remove(path, ec) || ec)
+            context.Logs.AddErrorLog("** Scanner File Delete Error : " + file);
+    }
     context.Window.RefreshScannerFileList();
     context.Intake.ClearPageList();
     context.Intake.ResetThumbnailList();
+}
+
+bool IsStoredChartFile(const std::string& sjisPath) {
+    // No following of a link, and no waiting for a writer of a pipe: the file is looked at
+    // through the descriptor that was opened, so it cannot be swapped in between.
+    const int fd = ::open(FsPath(sjisPath).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    char head[5] = {};
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                    ::read(fd, head, sizeof head) == static_cast<ssize_t>(sizeof head) &&
+                    std::string_view(head, sizeof head) == "%PDF-";
+    ::close(fd);
+    return ok;
 }
 
 bool ExecInTransaction(Database& database, Query& query) {

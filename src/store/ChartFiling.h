@@ -5,16 +5,17 @@
 #pragma once
 
 #include "record/FieldView.h"
+#include "store/Query.h"
 #include "util/DateTime.h"
 
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pendlar {
 
 class Database;
-class Query;
 
 class TDirFile;
 class TRegistory;
@@ -54,12 +55,22 @@ std::string CutBytes(std::string_view text, std::size_t bytes);
 // A text as an SQL literal: in single quotes, every single quote inside doubled.
 std::string SqlQuoted(std::string_view text);
 
+// KEY1 … KEY8 as the values of the parameters ?1 … ?8 of the insert and the keyword update.
+std::vector<SqlValue> KeywordParams(const std::string (&keywords)[8]);
+
 // The CARUTEDATE text of the current local date and time.
 std::string ChartDateText();
 
-// After a saved chart, when FolderClear is on: deletes the plain files of the scanner
-// folder, lists it again and empties the page list and the thumbnails.
+// After a saved chart, when FolderClear is on: deletes the files this chart's intake took
+// in (PageIntake::TakenFiles) and nothing else of the scanner folder, lists it again and
+// empties the page list and the thumbnails. A taken page that cannot be deleted stays
+// with an error-log line naming it.
 void ClearScannerFolderAfterSave(FilingContext& context);
+
+// Whether a stored chart's FILEPATH names what erase and add may work on: a regular file
+// (not a symbolic link, a folder or a pipe) whose content starts with "%PDF-". Anything
+// else counts as a chart file that is not there.
+bool IsStoredChartFile(const std::string& sjisPath);
 
 // Runs the query's statement between "begin transaction" and "commit transaction", with
 // "rollback transaction" when either fails; false when the change did not happen.

@@ -12,8 +12,9 @@ Database::~Database() {
     Disconnect();
 }
 
-bool Database::Fail(const std::string& message) {
+bool Database::Fail(const std::string& message, int resultCode) {
     lastError_ = message;
+    lastFailureWasLock_ = IsSqliteLockCode(resultCode);
     return false;
 }
 
@@ -29,7 +30,7 @@ bool Database::Connect() {
     if (rc != SQLITE_OK) {
         std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
-        return Fail(message);
+        return Fail(message, rc);
     }
     sqlite3_busy_timeout(db, busyTimeoutMs_);
     sqlite3_extended_result_codes(db, 1);
@@ -58,7 +59,7 @@ bool Database::Execute(const std::string& sql) {
     if (rc != SQLITE_OK) {
         std::string text = message ? message : sqlite3_errstr(rc);
         sqlite3_free(message);
-        return Fail(text);
+        return Fail(text, rc);
     }
     return true;
 }
@@ -71,7 +72,7 @@ bool Database::Prepare(const std::string& sql, Statement& statement) {
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail);
     if (rc != SQLITE_OK)
-        return Fail(sqlite3_errmsg(db_));
+        return Fail(sqlite3_errmsg(db_), rc);
     if (!stmt)
         return Fail("no SQL statement");
     statement.stmt_ = stmt;

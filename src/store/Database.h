@@ -42,22 +42,29 @@ public:
     bool Prepare(const std::string& sql, Statement& statement);
 
     bool BeginTransaction() { return Execute("begin transaction"); }
+    // Takes the write lock at once: until the commit or the rollback no other connection
+    // can change the database, so what this one checks and then writes stays true.
+    bool BeginImmediateTransaction() { return Execute("begin immediate transaction"); }
     bool CommitTransaction() { return Execute("commit transaction"); }
     bool RollbackTransaction() { return Execute("rollback transaction"); }
 
     // The message of the last failure (SQLite's own text, or ours for a missing file).
     const std::string& LastError() const { return lastError_; }
+    // Whether the last failure was another connection's lock outlasting the busy timeout,
+    // as opposed to a missing, unreadable or damaged database.
+    bool LastFailureWasLock() const { return lastFailureWasLock_; }
 
     sqlite3* Handle() const { return db_; }
 
 private:
     bool EnsureConnected();
-    bool Fail(const std::string& message);
+    bool Fail(const std::string& message, int resultCode = 0);
 
     sqlite3* db_ = nullptr;
     std::string fileName_;
     int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
     std::string lastError_;
+    bool lastFailureWasLock_ = false;
 };
 
 } // namespace pendlar

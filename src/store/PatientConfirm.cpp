@@ -95,6 +95,9 @@ void ApplyIjiEntries(const std::vector<IjiEntry>& entries, const ChartDatabase& 
 
 bool ImportMedicalRecord(FilingContext& c, const Query& query) {
     const TProtectData noKey{std::nullopt};
+    if (c.Protect)
+        if (const std::string warning = c.Protect->TakeKeyFileWarning(); !warning.empty())
+            c.Logs.AddErrorLog(warning);
     const IjiDecodeResult r =
         DecodeIjiBlob(query.FieldBlob("IJIDATA"), c.Protect ? *c.Protect : noKey);
     using S = IjiDecodeResult::Status;

@@ -4,6 +4,8 @@
 #include "util/FileSystem.h"
 #include "util/Profile.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 
 namespace pendlar {
@@ -21,7 +23,23 @@ std::string Trim(const std::string& s) {
 
 } // namespace
 
-TProtectData::TProtectData() : key_(ReadKeyFile()) {}
+TProtectData::TProtectData() : key_(ReadKeyFile()) {
+    struct stat st {};
+    const std::string path = KeyFilePath();
+    if (key_ && ::stat(FsPath(path).c_str(), &st) == 0 && (st.st_mode & (S_IRGRP | S_IROTH)))
+        keyFileWarning_ = "** Key File can be read by other users (chmod 600) : " + path;
+}
+
+std::string TProtectData::TakeKeyFileWarning() const {
+    if (keyFileWarned_)
+        return "";
+    keyFileWarned_ = true;
+    return keyFileWarning_;
+}
+
+std::string TProtectData::KeyFilePath() {
+    return DataFolder() + "/iji.key";
+}
 
 TProtectData::TProtectData(std::optional<std::string> key) : key_(std::move(key)) {
     if (key_ && key_->empty())
@@ -29,7 +47,7 @@ TProtectData::TProtectData(std::optional<std::string> key) : key_(std::move(key)
 }
 
 std::optional<std::string> TProtectData::ReadKeyFile() {
-    std::optional<std::vector<std::string>> lines = ReadLines(DataFolder() + "/iji.key");
+    std::optional<std::vector<std::string>> lines = ReadLines(KeyFilePath());
     if (!lines || lines->empty())
         return std::nullopt;
     std::string key = Trim(lines->front());
@@ -38,9 +56,13 @@ std::optional<std::string> TProtectData::ReadKeyFile() {
     return key;
 }
 
-std::string TProtectData::Decrypt(const std::string& cipher) const { return Run(cipher, true); }
+std::string TProtectData::Decrypt(const std::string& cipher) const {
+    return Run(cipher, true);
+}
 
-std::string TProtectData::Encrypt(const std::string& plain) const { return Run(plain, false); }
+std::string TProtectData::Encrypt(const std::string& plain) const {
+    return Run(plain, false);
+}
 
 std::string TProtectData::Run(const std::string& in, bool decrypt) const {
     if (!key_)

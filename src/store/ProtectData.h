@@ -11,7 +11,8 @@ namespace pendlar {
 
 class TProtectData {
 public:
-    // Reads the key from iji.key in the data folder (first line, surrounding blanks trimmed).
+    // Reads the key from iji.key in the data folder (first line, surrounding blanks trimmed),
+    // and notes whether the file can be read by its group or by others.
     TProtectData();
     // A given key (tests, tools); nullopt means no key.
     explicit TProtectData(std::optional<std::string> key);
@@ -25,6 +26,15 @@ public:
 
     // The key of the data folder's iji.key, or nullopt when the file is missing or empty.
     static std::optional<std::string> ReadKeyFile();
+    // The data folder's iji.key.
+    static std::string KeyFilePath();
+
+    // When the key was read from an iji.key that its group or others may read: the
+    // error-log line saying so ("" otherwise). Anyone who can read the key can read every
+    // billing record in the database.
+    const std::string& KeyFileWarning() const { return keyFileWarning_; }
+    // The same line the first time it is asked for, "" afterwards: a run warns once.
+    std::string TakeKeyFileWarning() const;
 
 private:
     std::string Run(const std::string& in, bool decrypt) const;
@@ -32,6 +42,8 @@ private:
     // The key is the prefix (empty: nothing sets it) followed by the shared constant.
     std::string prefix_;
     std::optional<std::string> key_;
+    std::string keyFileWarning_;
+    mutable bool keyFileWarned_ = false;
 };
 
 } // namespace pendlar

@@ -4,15 +4,16 @@
 
 namespace pendlar {
 
-bool Query::Fail(const std::string& message) {
+bool Query::Fail(const std::string& message, bool lock) {
     lastError_ = message;
+    lastFailureWasLock_ = lock;
     return false;
 }
 
 bool Query::Prepare() {
     Close();
     if (!database_.Prepare(SQL, statement_))
-        return Fail(database_.LastError());
+        return Fail(database_.LastError(), database_.LastFailureWasLock());
     for (std::size_t i = 0; i < Params.size(); ++i) {
         int index = static_cast<int>(i) + 1;
         const SqlValue& value = Params[i];
@@ -27,8 +28,9 @@ bool Query::Prepare() {
             bound = statement_.BindBlob(index, std::get<SqlBlob>(value).Bytes);
         if (!bound) {
             std::string message = statement_.LastError();
+            const bool lock = statement_.LastFailureWasLock();
             statement_.Finalize();
-            return Fail(message);
+            return Fail(message, lock);
         }
     }
     return true;
@@ -46,8 +48,9 @@ bool Query::Open() {
         break;
     case Statement::StepResult::Error: {
         std::string message = statement_.LastError();
+        const bool lock = statement_.LastFailureWasLock();
         statement_.Finalize();
-        return Fail(message);
+        return Fail(message, lock);
     }
     }
     active_ = true;
@@ -58,16 +61,17 @@ bool Query::ExecSQL() {
     Close();
     if (Params.empty()) {
         if (!database_.Execute(SQL))
-            return Fail(database_.LastError());
+            return Fail(database_.LastError(), database_.LastFailureWasLock());
         return true;
     }
     if (!Prepare())
         return false;
     Statement::StepResult result = statement_.Step();
     std::string message = statement_.LastError();
+    const bool lock = statement_.LastFailureWasLock();
     statement_.Finalize();
     if (result == Statement::StepResult::Error)
-        return Fail(message);
+        return Fail(message, lock);
     return true;
 }
 
@@ -82,7 +86,7 @@ bool Query::Next() {
         return true;
     case Statement::StepResult::Error:
         eof_ = true;
-        return Fail(statement_.LastError());
+        return Fail(statement_.LastError(), statement_.LastFailureWasLock());
     }
     return true;
 }

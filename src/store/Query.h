@@ -49,9 +49,11 @@ public:
     std::optional<std::string> FieldBlob(const std::string& name) const;
 
     const std::string& LastError() const { return lastError_; }
+    // Whether the last failure was another connection's lock outlasting the busy timeout.
+    bool LastFailureWasLock() const { return lastFailureWasLock_; }
 
 private:
-    bool Fail(const std::string& message);
+    bool Fail(const std::string& message, bool lock);
     bool Prepare();
     int CurrentField(const std::string& name) const;
 
@@ -60,6 +62,7 @@ private:
     bool active_ = false;
     bool eof_ = true;
     std::string lastError_;
+    bool lastFailureWasLock_ = false;
 };
 
 } // namespace pendlar

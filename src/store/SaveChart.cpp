@@ -19,7 +19,12 @@
 
 #include <unistd.h>
 
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -69,37 +74,183 @@ void RemoveFile(const std::string& sjisPath) {
     std::filesystem::remove(FsPath(sjisPath), ec);
 }
 
-// Puts the finished file at its name unless a file of that name appeared meanwhile: a
-// stored chart is never replaced by a new one.
-void MoveIntoPlace(const std::string& from, const std::string& to) {
+bool Present(const std::string& sjisPath) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(FsPath(sjisPath), ec));
+}
+
+// Renames without ever replacing what is at the new name: 0, or the errno of the failure
+// (EEXIST when the name is taken).
+int MoveWithoutReplacing(const std::string& from, const std::string& to) {
     const std::filesystem::path src = FsPath(from), dst = FsPath(to);
     if (::link(src.c_str(), dst.c_str()) == 0) {
         ::unlink(src.c_str());
-        return;
+        return 0;
     }
     const int error = errno;
     if (error == EEXIST)
-        throw std::runtime_error("the chart file appeared while it was written: " + SjisToUtf8(to));
-    // A file system without hard links: the name was free a moment ago.
+        return error;
+    // A folder, or a file system without hard links: the name was free a moment ago.
     std::error_code ec;
-    if (!std::filesystem::exists(dst, ec)) {
-        std::filesystem::rename(src, dst, ec);
-        if (!ec)
-            return;
-    }
-    throw std::runtime_error("cannot put the chart file in place: " + SjisToUtf8(to) + ": " +
-                             std::strerror(error));
+    if (Present(to))
+        return EEXIST;
+    std::filesystem::rename(src, dst, ec);
+    return ec ? ec.value() : 0;
 }
 
-// A hidden name in the chart folder for the file while it is written.
+// Puts the finished file at its name unless a file of that name appeared meanwhile: a
+// stored chart is never replaced by a new one.
+void MoveIntoPlace(const std::string& from, const std::string& to) {
+    const int error = MoveWithoutReplacing(from, to);
+    if (error == EEXIST)
+        throw std::runtime_error("the chart file appeared while it was written: " + SjisToUtf8(to));
+    if (error)
+        throw std::runtime_error("cannot put the chart file in place: " + SjisToUtf8(to) + ": " +
+                                 std::strerror(error));
+}
+
+// The station in the names of its temporary files: the host name, kept to letters, digits,
+// "-", "_" and ".".
+std::string StationName() {
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0 || !host[0])
+        return "station";
+    std::string name = host;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-' && ch != '_' && ch != '.')
+            ch = '_';
+    return name;
+}
+
+// The hidden name a save writes a chart under until the file is complete:
+// "." + file name + ".saving." + station + "." + process id. Two stations, or two programs
+// on one station, saving the same chart never share it, and the name tells which process
+// of which station it belongs to.
+std::string TemporaryPrefix(const std::string& fileName) {
+    return "." + fileName + ".saving." + StationName() + ".";
+}
+
 std::string TemporaryName(const std::string& folder, const std::string& fileName) {
-    for (int n = 0;; ++n) {
-        std::string candidate =
-            folder + "/." + fileName + ".saving" + (n ? std::to_string(n) : std::string());
-        std::error_code ec;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(FsPath(candidate), ec)))
-            return candidate;
+    return folder + "/" + TemporaryPrefix(fileName) + std::to_string(::getpid());
+}
+
+// The process id in the name of a temporary file of a chart name: after `prefix`, the
+// digits up to the end or up to the "." before the random part that the PDF writer adds
+// to its own file while that is written; nullopt for any other name.
+std::optional<pid_t> TemporaryOwner(const std::string& name, const std::string& prefix) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    const std::string rest = name.substr(prefix.size());
+    const std::string digits = rest.substr(0, rest.find('.'));
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return static_cast<pid_t>(std::stol(digits));
+}
+
+// Removes the temporary files of this chart name that saves of this station left when they
+// were killed (the save's own and the one the PDF writer writes it through): those of a
+// process that is gone, or of this one, whose own saves remove theirs. Another station's
+// files are left alone: whether their process still runs cannot be told from here.
+void RemoveStaleTemporaries(FilingContext& c, const std::string& folder,
+                            const std::string& fileName) {
+    // Compared as the names are on disk.
+    const std::string prefix = FsPath(TemporaryPrefix(fileName)).string();
+    std::vector<std::pair<std::string, pid_t>> stale;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(FsPath(folder), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::optional<pid_t> pid = TemporaryOwner(name, prefix);
+        if (!pid)
+            pid = TemporaryOwner(name, "." + prefix);
+        if (pid)
+            stale.emplace_back(name, *pid);
     }
+    std::sort(stale.begin(), stale.end());
+    for (const auto& [name, pid] : stale) {
+        const bool gone = pid == ::getpid() || (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH);
+        if (!gone)
+            continue;
+        std::error_code removed;
+        if (std::filesystem::remove(FsPath(folder) / name, removed))
+            c.Logs.AddErrorLog("* Stale Temporary File Removed : " + folder + "/" +
+                               FileNameToSjisPath(name));
+    }
+}
+
+// Whether a PDF_PATH row names the path as its chart file; nullopt when the database
+// cannot tell.
+std::optional<bool> Registered(FilingContext& c, const std::string& fullPath) {
+    Query& q = c.Db.CaruteQuery;
+    q.Close();
+    q.SQL = "SELECT CARUTENO FROM PDF_PATH WHERE FILEPATH = ?1;";
+    q.Params = {fullPath};
+    if (!q.Open()) {
+        q.Close();
+        return std::nullopt;
+    }
+    const bool found = !q.Eof();
+    q.Close();
+    return found;
+}
+
+// "yyyymmdd-HHMMSS" of a moment.
+std::string CompactStamp(TDateTime moment) {
+    const CivilDate d = DecodeDate(moment);
+    int h, m, s;
+    DecodeTime(moment, h, m, s);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", d.Year, d.Month, d.Day, h, m, s);
+    return text;
+}
+
+// A chart file that no row names was left by a save that died between putting the file in
+// place and committing its row (the lock the save holds in between says no save is there
+// now). It moves, never deleted, to a visible name beside it that keeps ".pdf", so the
+// administrator can open it and file it by hand:
+// "<name>.unregistered-yyyymmdd-HHMMSS[-n].pdf". The new name, or nullopt.
+std::optional<std::string> MoveAside(const std::string& fullPath, TDateTime now) {
+    const std::string stem = fullPath.size() > 4 && fullPath.ends_with(".pdf")
+                                 ? fullPath.substr(0, fullPath.size() - 4)
+                                 : fullPath;
+    const std::string base = stem + ".unregistered-" + CompactStamp(now);
+    for (int n = 1; n < 1000; ++n) {
+        const std::string aside = base + (n > 1 ? "-" + std::to_string(n) : "") + ".pdf";
+        const int error = MoveWithoutReplacing(fullPath, aside);
+        if (error == 0)
+            return aside;
+        if (error != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+enum class Placement { Placed, Registered, CannotMoveAside };
+
+// With the write lock held: makes the chart's name free (a file there that no row names is
+// moved aside) and puts the written file there. A file a row names is never touched.
+Placement PlaceChartFile(FilingContext& c, const std::string& partial, const std::string& fullPath,
+                         TDateTime now) {
+    if (Present(fullPath)) {
+        const std::optional<bool> registered = Registered(c, fullPath);
+        if (!registered || *registered)
+            return Placement::Registered;
+        const std::optional<std::string> aside = MoveAside(fullPath, now);
+        if (!aside)
+            return Placement::CannotMoveAside;
+        c.Logs.AddErrorLog("** Chart File without a Database row moved aside : " + fullPath +
+                           " -> " + *aside);
+    }
+    MoveIntoPlace(partial, fullPath);
+    return Placement::Placed;
+}
+
+void DatabaseWriteFailed(FilingContext& c) {
+    c.Ui.Message(SjisOf("データベースエラー\n書き込みに失敗しました。"), "", MsgIcon::Error,
+                 MsgButtons::Ok);
+    c.Logs.AddErrorLog("*** DataBase Write Error : New");
+    c.Ui.SetStatus(1, SjisOf("データベースへの書き込みに失敗しました。"));
 }
 
 struct LockGuard {
@@ -136,9 +287,11 @@ std::string InsertStatement(const ChartRow& row) {
     sql += SqlQuoted(row.FilePath) + ",\n";
     sql += SqlQuoted(row.InetPath) + ",\n";
     sql += SqlQuoted(row.FileName) + ",\n";
-    for (int n = 0; n < 7; ++n)
-        sql += SqlQuoted(row.Keys[n]) + ",\n";
-    sql += SqlQuoted(row.Keys[7]) + ");";
+    // The keywords come from billing records and from typing: any byte, a NUL among them,
+    // goes in as a bound value.
+    for (int n = 1; n < 8; ++n)
+        sql += "?" + std::to_string(n) + ",\n";
+    sql += "?8);";
     return sql;
 }
 
@@ -170,17 +323,24 @@ bool SaveNewChart(FilingContext& c, long patient, long sub) {
                    "System:File Path is longer than the Database column (255 bytes)");
         return true;
     }
-    if (c.DirFile.FileExistsIn(fileName)) {
-        RefuseFile(c, folder + "/" + fileName,
-                   "System:File is not registed in Database but Existed ,so OverWrite raising)");
-        return true;
+    const std::string fullPath = folder + "/" + fileName;
+    constexpr const char* kNotRegistered =
+        "System:File is not registed in Database but Existed ,so OverWrite raising)";
+    // A stored chart's file is never written over; one that no row names is dealt with
+    // below, under the write lock.
+    if (Present(fullPath)) {
+        const std::optional<bool> registered = Registered(c, fullPath);
+        if (!registered || *registered) {
+            RefuseFile(c, fullPath, kNotRegistered);
+            return true;
+        }
     }
     if (!c.DirFile.EnsureFolder()) {
         c.Window.ShowNotMakeFolder(folder);
         return true;
     }
 
-    const std::string fullPath = folder + "/" + fileName;
+    RemoveStaleTemporaries(c, folder, fileName);
     const std::string partial = TemporaryName(folder, fileName);
     try {
         LockGuard lock(c.Window);
@@ -191,7 +351,6 @@ bool SaveNewChart(FilingContext& c, long patient, long sub) {
         // The policy belongs to the finished file, before it carries the chart's name.
         if (s.PolicyUse && c.ApplySecurityPolicy)
             c.ApplySecurityPolicy(partial);
-        MoveIntoPlace(partial, fullPath);
     } catch (...) {
         RemoveFile(partial);
         throw;
@@ -204,18 +363,41 @@ bool SaveNewChart(FilingContext& c, long patient, long sub) {
     Database& database = c.Db.CaruteDatabase;
     Query& q = c.Db.CaruteQuery;
     q.Close();
+    // From putting the file at its name to the commit of its row, this save holds the
+    // database's write lock. So a chart file without a row that a save finds while it holds
+    // that lock was left by a save that died in between, never one still on its way.
+    if (!database.BeginImmediateTransaction()) {
+        RemoveFile(partial);
+        DatabaseWriteFailed(c);
+        return false;
+    }
+    Placement placed;
+    try {
+        placed = PlaceChartFile(c, partial, fullPath, now);
+    } catch (...) {
+        RemoveFile(partial);
+        database.RollbackTransaction();
+        throw;
+    }
+    if (placed != Placement::Placed) {
+        RemoveFile(partial);
+        database.RollbackTransaction();
+        RefuseFile(c, fullPath,
+                   placed == Placement::Registered
+                       ? kNotRegistered
+                       : "System:File is not registed in Database and cannot be moved aside");
+        return true;
+    }
     q.SQL = InsertStatement(row);
-    q.Params.clear();
-    const bool stored = ExecInTransaction(database, q);
+    q.Params = KeywordParams(row.Keys);
+    const bool stored = q.ExecSQL() && database.CommitTransaction();
     q.Close();
     if (!stored) {
-        // A file without its row would block the next attempt as "not registered"; the
-        // pages are still here, so the chart is simply written again.
+        // The file goes while the lock is still held, so no other save can have put its own
+        // file at the name meanwhile. The pages are still here: Save simply writes it again.
         RemoveFile(fullPath);
-        c.Ui.Message(SjisOf("データベースエラー\n書き込みに失敗しました。"), "", MsgIcon::Error,
-                     MsgButtons::Ok);
-        c.Logs.AddErrorLog("*** DataBase Write Error : New");
-        c.Ui.SetStatus(1, SjisOf("データベースへの書き込みに失敗しました。"));
+        database.RollbackTransaction();
+        DatabaseWriteFailed(c);
         return false;
     }
 

@@ -1,11 +1,17 @@
 // The save command: the two numbers checked, then a new chart filed (this unit) or pages
 // added to the stored chart (store/ChartAppend.h).
 //
-// Filing a new chart writes the PDF to a hidden temporary file in the chart folder and
-// renames it into place only when it is complete; the row is then inserted in one
-// transaction, and only after the commit are the chart-saved line added and the scanner
-// folder cleared. When the insert fails, the file this save wrote is removed again and the
-// pages stay, so Save can simply be pressed again once the database is back.
+// Filing a new chart writes the PDF to a hidden temporary file in the chart folder (named
+// after the station and the process, so no two saves share one) and renames it into place
+// only when it is complete. From that rename to the commit of its row the save holds the
+// database's write lock, and only after the commit are the chart-saved line added and the
+// scanner folder cleared. When the insert fails, the file this save wrote is removed again
+// and the pages stay, so Save can simply be pressed again once the database is back.
+//
+// A save that was killed may leave its temporary file, or its file at the chart's name
+// without a row. The next save of the same chart removes the temporary files of dead
+// processes of its station, and moves a chart file that no row names aside to a visible
+// name beside it (never deleting it), with an error-log line, before it files the chart.
 #pragma once
 
 #include <string>
@@ -25,7 +31,8 @@ void SaveChart(FilingContext& context);
 // removed; nothing is registered then.
 bool SaveNewChart(FilingContext& context, long patient, long sub);
 
-// The INSERT statement of a new chart's row, the texts as quoted SQL literals.
+// The INSERT statement of a new chart's row: the numbers and the path texts as SQL
+// literals, KEY1 … KEY8 as the parameters ?1 … ?8 (KeywordParams of the row's Keys).
 struct ChartRow {
     long Patient = 0, Sub = 0;
     std::string Date, FilePath, InetPath, FileName;

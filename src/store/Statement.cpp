@@ -48,10 +48,20 @@ void Statement::Finalize() {
     stmt_ = nullptr;
 }
 
+bool IsSqliteLockCode(int resultCode) {
+    // Extended result codes are on: the primary code is the low byte.
+    return (resultCode & 0xff) == SQLITE_BUSY || (resultCode & 0xff) == SQLITE_LOCKED;
+}
+
+void Statement::Failed(int rc) {
+    lastError_ = stmt_ ? sqlite3_errmsg(sqlite3_db_handle(stmt_)) : sqlite3_errstr(rc);
+    lastFailureWasLock_ = IsSqliteLockCode(rc);
+}
+
 bool Statement::Check(int rc) {
     if (rc == SQLITE_OK)
         return true;
-    lastError_ = stmt_ ? sqlite3_errmsg(sqlite3_db_handle(stmt_)) : sqlite3_errstr(rc);
+    Failed(rc);
     return false;
 }
 
@@ -78,6 +88,7 @@ bool Statement::BindBlob(int index, std::string_view bytes) {
 Statement::StepResult Statement::Step() {
     if (!stmt_) {
         lastError_ = "statement not prepared";
+        lastFailureWasLock_ = false;
         return StepResult::Error;
     }
     int rc = sqlite3_step(stmt_);
@@ -85,7 +96,7 @@ Statement::StepResult Statement::Step() {
         return StepResult::Row;
     if (rc == SQLITE_DONE)
         return StepResult::Done;
-    lastError_ = sqlite3_errmsg(sqlite3_db_handle(stmt_));
+    Failed(rc);
     return StepResult::Error;
 }
 

@@ -14,6 +14,10 @@ struct sqlite3_stmt;
 
 namespace pendlar {
 
+// Whether an SQLite result code says that another connection's lock outlasted the busy
+// timeout (SQLITE_BUSY, SQLITE_LOCKED and their extended forms).
+bool IsSqliteLockCode(int resultCode);
+
 class Statement {
 public:
     enum class StepResult { Row, Done, Error };
@@ -51,13 +55,18 @@ public:
     std::optional<std::int64_t> ColumnInteger(int index) const;
 
     const std::string& LastError() const { return lastError_; }
+    // Whether the last failure was another connection's lock outlasting the busy timeout
+    // (SQLITE_BUSY or SQLITE_LOCKED), not a fault of the database or the statement.
+    bool LastFailureWasLock() const { return lastFailureWasLock_; }
 
 private:
     friend class Database;
     bool Check(int rc);
+    void Failed(int rc);
 
     sqlite3_stmt* stmt_ = nullptr;
     std::string lastError_;
+    bool lastFailureWasLock_ = false;
 };
 
 } // namespace pendlar

@@ -368,14 +368,20 @@ INSTANTIATE_TEST_SUITE_P(
                     3,
                     true},
         FailureCase{
-            "FileOnDiskButNotRegistered",
-            [](FilingDesk& d) { WriteFile(Folder(d) + "/" + kName, "someone else's file"); },
+            "FileOnDiskAndRegisteredUnderAnotherNumber",
+            [](FilingDesk& d) {
+                WriteFile(Folder(d) + "/" + kName, "someone else's file");
+                Query q(d.Db.CaruteDatabase);
+                q.SQL = "INSERT INTO PDF_PATH (CARUTENO, CARUTESUBNO, FILEPATH) VALUES (7, 0, ?1);";
+                q.Params = {d.Dir.Sjis("charts/01/23/45/67/") + kName};
+                ASSERT_TRUE(q.ExecSQL()) << q.LastError();
+            },
             Save,
             {"システムエラーです。\n管理者へ連絡して下さい。"},
             {"*** <folder>/" + std::string(kName) +
              " System:File is not registed in Database but Existed ,so OverWrite "
              "raising)"},
-            0,
+            1,
             {kChart},
             3,
             false},

@@ -243,6 +243,61 @@ TEST(OpenChartDatabase, EmptyTableKeepsTheBuiltInChoicesAndOrderIsByTheOrderColu
     EXPECT_TRUE(ui.Messages.empty());
 }
 
+// A database another program holds longer than the busy timeout is the right database:
+// the clerk is asked to retry or stop, and DatabasePath is never cleared for it.
+TEST(OpenChartDatabase, ALockIsAskedAboutAndNeverClearsThePath) {
+    const struct {
+        const char* Name;
+        std::deque<MsgResult> Answers;
+        int ReleaseAtQuestion; // the other program lets go while this question is shown
+        bool Opened;
+        std::size_t Questions;
+    } cases[] = {
+        {"stop", {MsgResult::Cancel}, 0, false, 1},
+        {"retry while still locked, then stop", {MsgResult::Retry, MsgResult::Cancel}, 0, false, 2},
+        {"retry once the lock is gone", {MsgResult::Retry}, 1, true, 1},
+    };
+    const char* const question = "データベースは他のプログラムが使用中です。\n"
+                                 "再試行しますか？（中止するとシステムを終了します。）";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Folders f;
+        Database holder;
+        holder.SetFileName(f.dbA);
+        ASSERT_TRUE(holder.Execute("BEGIN EXCLUSIVE;")) << holder.LastError();
+        TRegistory settings;
+        settings.DatabasePath = f.dbA;
+        TLogs logs;
+        ScriptedUserInterface ui;
+        ui.MessageAnswers = c.Answers;
+        ui.OnMessage = [&](const ScriptedUserInterface::ShownMessage&) {
+            if (static_cast<int>(ui.Messages.size()) == c.ReleaseAtQuestion) {
+                ASSERT_TRUE(holder.Execute("ROLLBACK;"));
+            }
+        };
+        ScriptedPrompt prompt;
+        ChartDatabase db;
+        db.CaruteDatabase.SetBusyTimeout(20);
+
+        const OpenDatabaseResult result =
+            OpenChartDatabase(db, settings, logs, ui, prompt, nullptr);
+
+        EXPECT_EQ(result == OpenDatabaseResult::Opened, c.Opened);
+        ASSERT_EQ(ui.Messages.size(), c.Questions);
+        for (const auto& m : ui.Messages) {
+            EXPECT_EQ(SjisToUtf8(m.Text), question);
+            EXPECT_EQ(m.Icon, MsgIcon::Warning);
+            EXPECT_EQ(m.Buttons, MsgButtons::RetryCancel);
+        }
+        EXPECT_EQ(logs.Error.Lines(),
+                  std::vector<std::string>(c.Questions, "*** DataBase Locked Error : " + f.dbA));
+        EXPECT_TRUE(prompt.Asked.empty());
+        EXPECT_EQ(settings.DatabasePath, f.dbA);
+        EXPECT_EQ(db.ZokugaraList.size(), c.Opened ? 28u : 0u);
+        db.Close();
+    }
+}
+
 TEST(DatabasePathCommand, CancelLogsAndOkStoresForTheNextStart) {
     TRegistory settings;
     settings.DatabasePath = "/old/QuilmoCaruteDb.sqb";

@@ -224,6 +224,8 @@ TEST_F(ChartAppendTest, KeywordsOnlyChangeTheRowAndWriteNoPdf) {
     const std::string before = ReadFile(Chart());
     desk_.Window.Fields["KeyBox1"].Text = SjisOf("胃'潰瘍");
     desk_.Window.Fields["KeyBox8"].Text = std::string(60, 'k');
+    // A byte a billing-record field may hold and SQL text could not.
+    desk_.Window.Fields["KeyBox3"].Text = std::string("a\0b", 3);
     int opened = 0;
     desk_.Context.MakeAcroPDDoc = [&] {
         ++opened;
@@ -238,6 +240,7 @@ TEST_F(ChartAppendTest, KeywordsOnlyChangeTheRowAndWriteNoPdf) {
     EXPECT_EQ(SjisToUtf8(row.at("KEY1")), "胃'潰瘍");
     EXPECT_EQ(row.at("KEY8"), std::string(48, 'k'));
     EXPECT_EQ(row.at("KEY2"), "");
+    EXPECT_EQ(row.at("KEY3"), std::string("a\0b", 3));
     EXPECT_EQ(row.at("CARUTEDATE"), "2024/05/03 9:05:07");
     EXPECT_TRUE(desk_.Logs.Save.Lines().empty());
 }
@@ -277,11 +280,10 @@ TEST_F(ChartAppendTest, ARefusedKeywordUpdateIsReportedAndThePagesGoInOnce) {
 }
 
 TEST_F(ChartAppendTest, KeywordUpdateStatementAsTheDatabaseGetsIt) {
-    const std::string keys[8] = {"a", "b'c", "", "", "", "", "", "h"};
-    EXPECT_EQ(KeywordUpdateStatement(12, 3, "2024/05/03 9:05:07", keys),
+    EXPECT_EQ(KeywordUpdateStatement(12, 3, "2024/05/03 9:05:07"),
               "UPDATE PDF_PATH SET \nCARUTEDATE = '2024/05/03 9:05:07',\n"
-              "KEY1       = 'a',\nKEY2       = 'b''c',\nKEY3       = '',\nKEY4       = '',\n"
-              "KEY5       = '',\nKEY6       = '',\nKEY7       = '',\nKEY8       = 'h' \n"
+              "KEY1       = ?1,\nKEY2       = ?2,\nKEY3       = ?3,\nKEY4       = ?4,\n"
+              "KEY5       = ?5,\nKEY6       = ?6,\nKEY7       = ?7,\nKEY8       = ?8 \n"
               "WHERE CARUTENO = 12 AND CARUTESUBNO = 3;");
 }
 

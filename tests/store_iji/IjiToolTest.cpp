@@ -16,6 +16,9 @@ protected:
         std::filesystem::create_directories(dir.Path() / "db");
         ASSERT_EQ(Tool("db-create '" + Db() + "'"), 0);
         test::WriteFile(dir.Path() / "iji.key", "AbcdefghijKlmnopqrstUvwxyzAbcdefghijKlmn\n");
+        std::filesystem::permissions(dir.Path() / "iji.key",
+                                     std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write);
     }
     std::string Db() const { return (dir.Path() / "db").string(); }
     int Tool(const std::string& args, std::string* out = nullptr) {
@@ -57,7 +60,8 @@ TEST_F(IjiToolTest, PutThenShowGivesBackEveryField) {
     }
     test::WriteFile(dir.Path() / "full.txt", full.str());
     std::string put;
-    ASSERT_EQ(Tool("iji-put '" + Db() + "' 77 '" + (dir.Path() / "full.txt").string() + "'", &put), 0)
+    ASSERT_EQ(Tool("iji-put '" + Db() + "' 77 '" + (dir.Path() / "full.txt").string() + "'", &put),
+              0)
         << put;
     std::string again;
     ASSERT_EQ(Tool("iji-show '" + Db() + "' 77", &again), 0) << again;
@@ -77,7 +81,8 @@ TEST_F(IjiToolTest, RefusesWhatDoesNotFitAndWritesNothing) {
     for (const auto& c : cases) {
         test::WriteFile(dir.Path() / "bad.txt", std::string(c.line) + "\n");
         std::string out;
-        EXPECT_EQ(Tool("iji-put '" + Db() + "' 5 '" + (dir.Path() / "bad.txt").string() + "'", &out), 1)
+        EXPECT_EQ(
+            Tool("iji-put '" + Db() + "' 5 '" + (dir.Path() / "bad.txt").string() + "'", &out), 1)
             << c.line;
         EXPECT_EQ(Tool("iji-show '" + Db() + "' 5", &out), 1) << c.line;
     }

@@ -2,7 +2,8 @@
 // the main window: the add intake (追加取込), the confirmation (確認), the sub-number choice
 // (選択, which must find the stored chart) and the save in mode add. The settings decide
 // what is added (PdfHeader, PdfImage, PdfKeyWord) and where (PdfInsType, or --front /
-// --end). Prints the chart-saved line on success; exit 1 with the first message on failure.
+// --end). Prints the chart-saved line on success; exit 1 with the first message on failure,
+// and before anything is written when a page cannot be taken in.
 #include "Command.h"
 #include "FilingStation.h"
 
@@ -36,6 +37,8 @@ int RunAddPages(Args& args) {
     if (!station.OpenDatabase())
         return station.FirstFailure(0, "the database cannot be opened");
     station.Intake.ScannerReadClick(true);
+    if (std::optional<int> stopped = station.IntakeStopped())
+        return *stopped;
     if (settings.PdfImage && station.Intake.Pages().empty())
         return station.FirstFailure(0, "the scanner folder holds no pages");
 

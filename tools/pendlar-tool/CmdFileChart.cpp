@@ -2,7 +2,9 @@
 // main window's buttons: the intake (取込), the patient number from the option or the QR
 // code of the first page, the confirmation (確認, with the billing record when UseIryoData
 // is on), the sub-number choice (選択) and the save (保存, or the add to a stored chart).
-// Prints the chart-saved line on success; exit 1 with the first message on failure.
+// Prints the chart-saved line on success; exit 1 with the first message on failure. A page
+// the intake cannot take in stops it before anything is written: exit 1 with the page and
+// the intake's message, every file of the scanner folder left where it was.
 #include "Command.h"
 #include "FilingStation.h"
 
@@ -60,6 +62,9 @@ int RunFileChart(Args& args) {
         return station.FirstFailure(0, "the database cannot be opened");
     PageIntake& intake = station.Intake;
     intake.ScannerReadClick(false);
+    // A chart is never filed without a page that could not be taken in.
+    if (std::optional<int> stopped = station.IntakeStopped())
+        return *stopped;
     if (intake.Pages().empty())
         return station.FirstFailure(0, "the scanner folder holds no pages");
 

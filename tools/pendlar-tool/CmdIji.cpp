@@ -17,9 +17,15 @@
 #include "util/FileSystem.h"
 #include "util/Sjis.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <optional>
 #include <sstream>
 
 namespace pendlar::tool {
@@ -91,6 +97,41 @@ std::string DateTimeTextIso(double value) {
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", d.Year, d.Month, d.Day, h,
                   m, s);
     return buffer;
+}
+
+// Reads the record file whole into `content`; the reason when it cannot. A folder, a pipe
+// or a file that fails half way is refused: read as empty, it would replace the patient's
+// record by an empty one.
+std::optional<std::string> ReadRecordFile(const std::string& utf8Path, std::string& content) {
+    const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::string(std::strerror(errno));
+    struct stat st {};
+    std::optional<std::string> why;
+    if (::fstat(fd, &st) != 0)
+        why = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+    char buffer[65536];
+    while (!why) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            why = std::strerror(errno);
+        else if (n == 0)
+            break;
+        else
+            content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return why;
+}
+
+// The key file readable by others is said once, on standard error.
+void WarnAboutKeyFile(const TProtectData& protect) {
+    if (!protect.KeyFileWarning().empty())
+        Warn(SjisToUtf8(protect.KeyFileWarning()));
 }
 
 // Fills a plain record from the lines; on failure `error` tells which line.
@@ -172,16 +213,15 @@ int RunIjiPut(Args& args) {
     std::int64_t patient;
     if (!ParsePatient(args.Rest()[1], patient))
         return UsageError("iji-put", "PATIENT must be a number from 0 to 99999999");
-    std::ifstream in(args.Rest()[2], std::ios::binary);
-    if (!in)
-        return Fail("cannot read " + args.Rest()[2]);
-    std::ostringstream content;
-    content << in.rdbuf();
+    std::string content;
+    if (std::optional<std::string> why = ReadRecordFile(args.Rest()[2], content))
+        return Fail("cannot read " + args.Rest()[2] + ": " + *why);
 
     std::string plain, error;
-    if (!BuildRecord(content.str(), plain, error))
+    if (!BuildRecord(content, plain, error))
         return Fail(args.Rest()[2] + ": " + error);
     TProtectData protect;
+    WarnAboutKeyFile(protect);
     if (!protect.HasKey())
         return Fail("no billing-record key: iji.key is missing or empty in the data folder");
     std::string cipher = protect.Encrypt(plain);
@@ -214,6 +254,8 @@ int RunIjiShow(Args& args) {
     if (!ParsePatient(args.Rest()[1], patient))
         return UsageError("iji-show", "PATIENT must be a number from 0 to 99999999");
 
+    const TProtectData protect;
+    WarnAboutKeyFile(protect);
     Database db;
     db.SetFileName(DatabaseFile(args.Rest()[0]));
     Statement query;
@@ -230,7 +272,7 @@ int RunIjiShow(Args& args) {
     if (column >= 0 && !query.ColumnIsNull(column))
         blob = query.ColumnBlob(column);
 
-    IjiDecodeResult r = DecodeIjiBlob(blob, TProtectData());
+    IjiDecodeResult r = DecodeIjiBlob(blob, protect);
     if (!r.Ok()) {
         std::string message = IjiFailureMessage(r);
         for (auto& c : message)

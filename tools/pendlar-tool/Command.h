@@ -58,6 +58,8 @@ std::optional<int> ParseInt(const std::string& text, long lo, long hi);
 int Fail(const std::string& utf8Text);
 // The same for a Shift-JIS message of the system.
 int FailSjis(const std::string& sjisText);
+// Prints "pendlar-tool: warning: " + text (UTF-8) on standard error; the command goes on.
+void Warn(const std::string& utf8Text);
 // Prints the usage of a command on standard error and returns kUsage.
 int UsageError(const char* commandName, const std::string& why = "");
 // For a command that takes options only, once it has taken them: the usage error for an

@@ -18,7 +18,23 @@ public:
     std::optional<std::string> AskDatabasePath(const std::string&) override { return std::nullopt; }
 };
 
+// A message as one line of standard error.
+std::string OneLine(const std::string& sjisText) {
+    std::string text = SjisToUtf8(sjisText);
+    for (char& c : text)
+        if (c == '\n')
+            c = ' ';
+    return text;
+}
+
 } // namespace
+
+MsgResult StationUserInterface::Message(const std::string& text, const std::string& caption,
+                                        MsgIcon icon, MsgButtons buttons) {
+    if (buttons == MsgButtons::RetryCancel && MessageAnswers.empty())
+        MessageAnswers.push_back(MsgResult::Cancel);
+    return ScriptedUserInterface::Message(text, caption, icon, buttons);
+}
 
 FilingStation::FilingStation(TRegistory& settings)
     : Settings(settings), context_{.Settings = Settings,
@@ -39,6 +55,17 @@ FilingStation::FilingStation(TRegistory& settings)
                                    .Protect = &protect_} {
     Calendar.SetDisplayMode(Settings.Koyomi, Settings.SKugiri, Settings.WKugiri);
     Window.ClearRecord();
+    if (const std::string warning = protect_.TakeKeyFileWarning(); !warning.empty()) {
+        Logs.AddErrorLog(warning);
+        Warn(SjisToUtf8(warning));
+    }
+}
+
+std::optional<int> FilingStation::IntakeStopped() const {
+    const std::optional<PageIntake::IntakeFailure>& failure = Intake.LastFailure();
+    if (!failure)
+        return std::nullopt;
+    return Fail(SjisToUtf8(failure->File) + ": " + OneLine(failure->Message));
 }
 
 bool FilingStation::OpenDatabase() {
@@ -51,9 +78,18 @@ std::optional<int> FilingStation::ConfirmAndChoose(const std::string& patient,
                                                    const std::string& sub, const char* cannotSave) {
     Window.PatientText = patient;
     std::size_t before = Ui.Messages.size();
+    const std::size_t logged = Logs.Error.Lines().size();
     PidBtnClick(context_);
     if (!Window.IsEnabled(FilingControl::SubNoBtn))
         return FirstFailure(before, "the patient number was not confirmed");
+    // A billing record that could not be taken over (a wrong key, a damaged record) leaves
+    // the header empty; nobody is here to type it, so the station stops at that failure
+    // instead of at whatever later check the empty header fails.
+    bool importFailed = Logs.Error.Lines().size() > logged;
+    for (std::size_t i = before; i < Ui.Messages.size(); ++i)
+        importFailed = importFailed || Ui.Messages[i].Icon == MsgIcon::Error;
+    if (importFailed)
+        return FirstFailure(before, "the billing record was not taken over", false);
     Window.SubNoText = sub;
     before = Ui.Messages.size();
     SubNoBtnClick(context_);
@@ -81,15 +117,12 @@ int FilingStation::Save(const char* notSaved) {
 
 // The window names the faulty field in its status bar; without a window it follows the
 // message in brackets, so that an administrator can mend the record or the settings.
-int FilingStation::FirstFailure(std::size_t from, const char* fallback) const {
+int FilingStation::FirstFailure(std::size_t from, const char* fallback, bool withStatus) const {
     for (std::size_t i = from; i < Ui.Messages.size(); ++i) {
         const auto& m = Ui.Messages[i];
         if (m.Icon == MsgIcon::Error || m.Icon == MsgIcon::Warning) {
-            std::string text = SjisToUtf8(m.Text);
-            for (char& c : text)
-                if (c == '\n')
-                    c = ' ';
-            if (!Ui.Status[1].empty() && Ui.Status[1] != m.Text) {
+            std::string text = OneLine(m.Text);
+            if (withStatus && !Ui.Status[1].empty() && Ui.Status[1] != m.Text) {
                 text += " (";
                 if (!Ui.Status[0].empty())
                     text += SjisToUtf8(Ui.Status[0]) + ": ";

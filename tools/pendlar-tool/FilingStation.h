@@ -24,6 +24,14 @@
 
 namespace pendlar::tool {
 
+// The station's person: answers every question with its first button, except that it does
+// not wait for a database another program holds (the busy timeout has waited already).
+class StationUserInterface : public ScriptedUserInterface {
+public:
+    MsgResult Message(const std::string& text, const std::string& caption, MsgIcon icon,
+                      MsgButtons buttons) override;
+};
+
 class FilingStation {
 public:
     // `settings` are loaded (and adjusted) by the caller and outlive the station.
@@ -40,12 +48,16 @@ public:
                                         const char* cannotSave);
     // 保存: prints the chart-saved lines and returns the exit status.
     int Save(const char* notSaved);
-    // The exit status for the first warning or error shown since message `from`.
-    int FirstFailure(std::size_t from, const char* fallback) const;
+    // The exit status for the first warning or error shown since message `from`, followed
+    // by the status bar in brackets when `withStatus` (where the window names the field).
+    int FirstFailure(std::size_t from, const char* fallback, bool withStatus = true) const;
+    // After an intake: the exit status when it stopped at a page (the page and the
+    // intake's message on standard error), nullopt when it took every page.
+    std::optional<int> IntakeStopped() const;
 
     TRegistory& Settings;
     TLogs Logs;
-    ScriptedUserInterface Ui;
+    StationUserInterface Ui;
     TCaruteDate Calendar;
     ChartDatabase Db;
     TDicomImage Dicom{Ui};

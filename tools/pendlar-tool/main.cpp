@@ -125,6 +125,10 @@ int FailSjis(const std::string& sjisText) {
     return Fail(SjisToUtf8(sjisText));
 }
 
+void Warn(const std::string& utf8Text) {
+    std::fprintf(stderr, "pendlar-tool: warning: %s\n", utf8Text.c_str());
+}
+
 std::optional<int> RejectLeftovers(const Args& args, const char* commandName) {
     if (args.MissingValue())
         return UsageError(commandName, "an option lacks its value");

@@ -98,8 +98,10 @@ bool ImportMedicalRecord(FilingContext& c, const Query& query) {
     if (c.Protect)
         if (const std::string warning = c.Protect->TakeKeyFileWarning(); !warning.empty())
             c.Logs.AddErrorLog(warning);
-    const IjiDecodeResult r =
-        DecodeIjiBlob(query.FieldBlob("IJIDATA"), c.Protect ? *c.Protect : noKey);
+    // A row without a record (IJIDATA NULL) has no data; an empty record has a size fault.
+    const std::optional<std::string> blob =
+        query.FieldIsNull("IJIDATA") ? std::nullopt : query.FieldBlob("IJIDATA");
+    const IjiDecodeResult r = DecodeIjiBlob(blob, c.Protect ? *c.Protect : noKey);
     using S = IjiDecodeResult::Status;
     switch (r.State) {
     case S::SizeError:

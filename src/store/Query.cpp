@@ -124,4 +124,9 @@ std::optional<std::string> Query::FieldBlob(const std::string& name) const {
     return statement_.ColumnBlob(index);
 }
 
+bool Query::FieldIsNull(const std::string& name) const {
+    const int index = CurrentField(name);
+    return index >= 0 && statement_.ColumnIsNull(index);
+}
+
 } // namespace pendlar

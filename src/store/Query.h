@@ -47,6 +47,8 @@ public:
     std::optional<std::string> FieldText(const std::string& name) const;
     std::optional<std::int64_t> FieldInteger(const std::string& name) const;
     std::optional<std::string> FieldBlob(const std::string& name) const;
+    // True when the current row holds NULL in the field (false with no such field or row).
+    bool FieldIsNull(const std::string& name) const;
 
     const std::string& LastError() const { return lastError_; }
     // Whether the last failure was another connection's lock outlasting the busy timeout.

@@ -85,6 +85,13 @@ void FilingDesk::PutRawIji(long patient, const std::string& blob) {
     ASSERT_TRUE(q.ExecSQL()) << q.LastError();
 }
 
+void FilingDesk::PutNullIji(long patient) {
+    Query q(Db.CaruteDatabase);
+    q.SQL = "INSERT INTO PDF_DATA (KANJAID, IJIDATA) VALUES (?1, NULL);";
+    q.Params = {static_cast<std::int64_t>(patient)};
+    ASSERT_TRUE(q.ExecSQL()) << q.LastError();
+}
+
 std::string FilingDesk::PutChart(long patient, long sub, bool file) {
     const std::string path =
         Dir.Sjis("stored/chart_" + std::to_string(patient) + "_" + std::to_string(sub) + ".pdf");

@@ -82,6 +82,7 @@ struct FilingDesk {
     // The billing record (plain, before encryption) of a patient in PDF_DATA.
     void PutIji(long patient, const std::string& plain);
     void PutRawIji(long patient, const std::string& blob);
+    void PutNullIji(long patient); // a row whose IJIDATA is NULL
     // A PDF_PATH row and, when `file` is set, a file at its FILEPATH.
     std::string PutChart(long patient, long sub, bool file = true);
 

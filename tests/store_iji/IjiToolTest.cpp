@@ -56,7 +56,8 @@ TEST_F(IjiToolTest, PutThenShowGivesBackEveryField) {
         else if (name == "NzenkaiNyuinCheck")
             full << name << "=1\n";
         else
-            full << name << "=値" << n << (name == "bikou" ? "\\n二行目" : "") << "\n";
+            // 表, ソ and 十 end in the byte of a backslash in Shift-JIS; a real one is escaped.
+            full << name << "=値" << n << (name == "bikou" ? "\\n二行目 表ソ十 \\\\" : "") << "\n";
     }
     test::WriteFile(dir.Path() / "full.txt", full.str());
     std::string put;

@@ -285,7 +285,9 @@ int RunIjiShow(Args& args) {
     for (const auto& e : r.Entries) {
         std::string text;
         if (const auto* s = std::get_if<std::string>(&e.Value))
-            text = SjisToUtf8(EscapeText(*s));
+            // Escaped after the conversion: a Shift-JIS character may end in the byte of "\"
+            // (表, ソ, 十), which UTF-8 never uses inside a character.
+            text = EscapeText(SjisToUtf8(*s));
         else if (const auto* n = std::get_if<std::int32_t>(&e.Value))
             text = std::to_string(*n);
         else if (const auto* b = std::get_if<bool>(&e.Value))

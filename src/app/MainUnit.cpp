@@ -507,11 +507,17 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::FormShow() {
-    Registory->LoadSettings();
+    const std::string settingsWarning = Registory->LoadSettings();
     settingsLoaded_ = true;
     CaruteDate->SetDisplayMode(Registory->Koyomi, Registory->SKugiri, Registory->WKugiri);
     Logs.Save.Clear();
     Logs.Error.Clear();
+    // A settings file that did not load is never passed over in silence: the clerk learns
+    // that the defaults are in force, and which line to mend, before working with them.
+    if (!settingsWarning.empty()) {
+        UI().Message(settingsWarning, "", MsgIcon::Warning, MsgButtons::Ok);
+        Logs.AddErrorLog("*** Settings File Error");
+    }
     QRFrame = QRect();
     QRFrameDragging = false;
     TwainReadMenu->setEnabled(false);

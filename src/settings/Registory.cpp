@@ -4,8 +4,14 @@
 #include "util/FileSystem.h"
 #include "util/Profile.h"
 #include "util/Sjis.h"
+#include "util/TextHelpers.h"
 
+#include <cerrno>
 #include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace pendlar {
 namespace {
@@ -29,6 +35,77 @@ TCoverItemRecord Item(std::int32_t left, std::int32_t top) {
     r.Top = top;
     r.FontName = kDefaultFont;
     return r;
+}
+
+// Why the settings file does not load, or nullopt when it loads or is not there. `text` gets
+// the file's bytes when they could be read.
+std::optional<SettingsLoadFault> FileFault(const std::string& path, TRegistory& into,
+                                           std::optional<std::string>& text) {
+    text = ReadWholeFile(path);
+    if (!text) {
+        std::error_code ec;
+        if (!std::filesystem::exists(FsPath(path), ec))
+            return std::nullopt;
+        into.SetDefaults();
+        return SettingsLoadFault{0, SjisOf("読み込めません。")};
+    }
+    SettingsLoadFault fault;
+    if (LoadSettingsText(into, *text, &fault))
+        return std::nullopt;
+    return fault;
+}
+
+// Creates `name` with the bytes; EEXIST when the name is taken, 0 when written whole.
+int WriteNewFile(const std::string& name, std::string_view bytes) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        return 0;
+    ::unlink(name.c_str());
+    return EIO;
+}
+
+// Keeps a settings file that does not load under a dated name beside it, before anything
+// replaces it: a second hard link, so the bytes are kept exactly and even a file that
+// cannot be read is kept; where the file system has no hard links, a copy. True when there
+// was nothing to keep or it is kept.
+bool KeepDamagedFile(const std::string& path) {
+    TRegistory scratch;
+    std::optional<std::string> text;
+    const std::filesystem::path file = FsPath(path);
+    std::error_code ec;
+    // What is not a regular file (a folder in its place) cannot be replaced either.
+    if (!FileFault(path, scratch, text) || !std::filesystem::is_regular_file(file, ec))
+        return true;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = file.string() + ".damaged-" + stamp;
+    for (int n = 1; n <= 100; ++n) {
+        const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+        int error = ::link(file.c_str(), name.c_str()) == 0 ? 0 : errno;
+        if (error != 0 && error != EEXIST)
+            error = text ? WriteNewFile(name, *text) : error;
+        if (error == 0)
+            return true;
+        if (error != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+std::string DamageWarning(const std::string& path, const SettingsLoadFault& fault) {
+    std::string where = path;
+    if (fault.Line > 0)
+        where += SjisOf(" の ") + std::to_string(fault.Line) + SjisOf(" 行目");
+    return SjisOf("設定ファイルを読み込めないため、既定の設定を使います。\n") + where + ":\n" +
+           fault.Reason + SjisOf("\n次に設定を保存するとき、このファイルは\n") +
+           FileNamePart(path) + SjisOf(".damaged-年月日-時分秒 として残されます。");
 }
 
 } // namespace
@@ -150,13 +227,13 @@ void TRegistory::SetDefaults() {
     PdfInsType = 0;
 }
 
-void TRegistory::LoadSettings() {
-    std::optional<std::string> text = ReadWholeFile(SettingsFilePath());
-    if (!text) {
+std::string TRegistory::LoadSettings() {
+    const std::string path = SettingsFilePath();
+    std::optional<std::string> text;
+    std::optional<SettingsLoadFault> fault = FileFault(path, *this, text);
+    if (!text && !fault)
         SetDefaults();
-        return;
-    }
-    LoadSettingsText(*this, *text);
+    return fault ? DamageWarning(path, *fault) : std::string();
 }
 
 bool TRegistory::SaveSettings() const {
@@ -164,7 +241,7 @@ bool TRegistory::SaveSettings() const {
     std::error_code ec;
     std::filesystem::create_directories(FsPath(path).parent_path(), ec);
     // A folder that cannot be made or written leaves the old file as it was, without a message.
-    return WriteFileAtomically(path, FormatSettingsFile(*this));
+    return KeepDamagedFile(path) && WriteFileAtomically(path, FormatSettingsFile(*this));
 }
 
 void TRegistory::SetHPCode(const std::string& text) {

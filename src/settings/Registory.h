@@ -47,11 +47,15 @@ public:
     TRegistory();
 
     void SetDefaults();
-    // Loads all or nothing: any read failure gives the defaults for every field.
-    void LoadSettings();
+    // Loads all or nothing: any read failure gives the defaults for every field. A missing
+    // file gives them silently; for a file that exists and does not load, the result is
+    // the warning to show (Shift-JIS: the file, the line and why), else "".
+    std::string LoadSettings();
     // Writes every value; a folder that cannot be created or written leaves the old file.
-    // False when nothing was written (the program goes on without a message; a tool
-    // reports it).
+    // A file there that does not load is first kept beside it as
+    // "Pendlar15.conf.damaged-YYYYmmdd-HHMMSS", so no writer ever loses it; when it cannot
+    // be kept, nothing is written. False when nothing was written (the program goes on
+    // without a message; a tool reports it).
     bool SaveSettings() const;
 
     void SetHPCode(const std::string& text); // keeps the first 16 bytes

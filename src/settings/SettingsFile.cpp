@@ -144,14 +144,20 @@ std::optional<std::string> UnescapeToSjis(std::string_view text) {
 struct RawValue {
     std::string Type;
     std::string Text;
+    int Line = 0;
 };
 
-// Parses the lines of the section; nullopt when the section is missing (defaults) and
-// `damaged` set when a line of the section cannot be a value at all.
-std::optional<std::map<std::string, RawValue>> ParseSection(std::string_view text, bool& damaged) {
-    std::map<std::string, RawValue> values;
-    bool inSection = false, sawSection = false;
-    damaged = false;
+struct Section {
+    bool Found = false;
+    std::map<std::string, RawValue> Values;
+};
+
+// Reads the lines of the section; a line of the section that cannot be a value at all is
+// a fault.
+std::optional<Section> ParseSection(std::string_view text, SettingsLoadFault& fault) {
+    Section section;
+    bool inSection = false;
+    int lineNumber = 0;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
@@ -159,34 +165,48 @@ std::optional<std::map<std::string, RawValue>> ParseSection(std::string_view tex
             end = text.size();
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
+        ++lineNumber;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (line.empty() || line.front() == '#' || line.front() == ';') {
-            if (end == text.size())
-                break;
+        if (line.empty() || line.front() == '#' || line.front() == ';')
             continue;
-        }
         if (line.front() == '[') {
             inSection = line == kSection;
-            sawSection = sawSection || inSection;
+            section.Found = section.Found || inSection;
         } else if (inSection) {
             std::size_t colon = line.find(':');
             std::size_t eq = line.find('=');
             if (colon == std::string_view::npos || eq == std::string_view::npos || eq < colon ||
                 colon == 0) {
-                damaged = true;
+                fault = {lineNumber, SjisOf("「名前:型=値」の形ではありません。")};
                 return std::nullopt;
             }
-            values[std::string(line.substr(0, colon))] = {
+            section.Values[std::string(line.substr(0, colon))] = {
                 std::string(line.substr(colon + 1, eq - colon - 1)),
-                std::string(line.substr(eq + 1))};
+                std::string(line.substr(eq + 1)), lineNumber};
         }
-        if (end == text.size())
-            break;
     }
-    if (!sawSection)
-        return std::nullopt;
-    return values;
+    return section;
+}
+
+// The value as the file gives it, for a message: short, and only when it has a
+// Shift-JIS form.
+std::string Quoted(std::string_view utf8) {
+    std::optional<std::string> sjis = Utf8ToSjis(utf8);
+    if (!sjis || sjis->size() > 40)
+        return "";
+    return SjisOf("「") + *sjis + SjisOf("」");
+}
+
+// Why a stored value does not load into its entry, or "" when it does.
+std::string ValueFault(const SettingEntry& e, const RawValue& raw, SettingValue& value) {
+    const std::string name = e.Name;
+    if (TypeClass(raw.Type) != TypeClass(e.Type))
+        return name + SjisOf(" の型が ") + TypeName(e.Type) + SjisOf(" ではありません。");
+    if (!ParseSettingValue(e, raw.Text, value))
+        return name + SjisOf(" の値") + Quoted(raw.Text) + SjisOf("は ") + TypeName(e.Type) +
+               SjisOf(" として読めません。");
+    return SettingValueFault(e, value);
 }
 
 } // namespace
@@ -277,36 +297,45 @@ std::string FormatSettingsFile(const TRegistory& settings) {
     return out;
 }
 
-bool LoadSettingsText(TRegistory& settings, std::string_view text) {
-    bool damaged = false;
-    std::optional<std::map<std::string, RawValue>> values = ParseSection(text, damaged);
-    if (!values) {
-        settings.SetDefaults();
-        return !damaged;
-    }
-    TRegistory loaded = settings;
-    for (const auto& e : SettingsTable()) {
-        auto it = values->find(e.Name);
-        if (it == values->end()) {
-            if (e.Type == SettingType::String) {
-                e.Set(loaded, std::string());
-                continue;
+bool LoadSettingsText(TRegistory& settings, std::string_view text, SettingsLoadFault* fault) {
+    SettingsLoadFault found;
+    const bool loaded = [&] {
+        std::optional<Section> section = ParseSection(text, found);
+        if (!section)
+            return false;
+        if (!section->Found) {
+            found = {0, std::string(kSection) + SjisOf(" の節がありません。")};
+            return false;
+        }
+        TRegistory loading = settings;
+        for (const auto& e : SettingsTable()) {
+            auto it = section->Values.find(e.Name);
+            if (it == section->Values.end()) {
+                if (e.Type == SettingType::String) {
+                    e.Set(loading, std::string());
+                    continue;
+                }
+                if (e.Type == SettingType::Binary)
+                    continue;
+                found = {0, e.Name + SjisOf(" がありません。")};
+                return false;
             }
-            if (e.Type == SettingType::Binary)
-                continue;
-            settings.SetDefaults();
-            return false;
+            SettingValue value;
+            if (std::string why = ValueFault(e, it->second, value); !why.empty()) {
+                found = {it->second.Line, why};
+                return false;
+            }
+            e.Set(loading, value);
         }
-        SettingValue value;
-        if (TypeClass(it->second.Type) != TypeClass(e.Type) ||
-            !ParseSettingValue(e, it->second.Text, value)) {
-            settings.SetDefaults();
-            return false;
-        }
-        e.Set(loaded, value);
+        settings = loading;
+        return true;
+    }();
+    if (!loaded) {
+        settings.SetDefaults();
+        if (fault)
+            *fault = found;
     }
-    settings = loaded;
-    return true;
+    return loaded;
 }
 
 } // namespace pendlar

@@ -26,12 +26,20 @@ namespace pendlar {
 // The whole file text for the current fields, every value in table order.
 std::string FormatSettingsFile(const TRegistory& settings);
 
-// Loads the fields from a file text with the store's rules: no section gives the defaults,
-// a missing string reads as "", a missing binary value leaves its field unchanged, and any
-// other missing value, a value of another type, an unparsable value or a binary value
-// longer than its record fails the load. Returns false, with every field at its default,
-// on failure.
-bool LoadSettingsText(TRegistory& settings, std::string_view text);
+// Where and why a settings file did not load.
+struct SettingsLoadFault {
+    int Line = 0;       // 1-based; 0 when no single line is at fault (a value is missing)
+    std::string Reason; // Shift-JIS, one sentence
+};
+
+// Loads the fields from a file text with the store's rules: a missing string reads as "",
+// a missing binary value leaves its field unchanged, and a text without the section, a
+// line that is no value, any other missing value, a value of another type, an unparsable
+// value, a binary value longer than its record or a path piece that SettingValueFault
+// refuses fails the load. Returns false, with every field at its default and `fault` (when
+// given) saying why, on failure: the load is all or nothing.
+bool LoadSettingsText(TRegistory& settings, std::string_view text,
+                      SettingsLoadFault* fault = nullptr);
 
 // One value as the file and pendlar-tool write it (strings as escaped UTF-8).
 std::string FormatSettingValue(const SettingEntry& entry, const SettingValue& value);

@@ -1,5 +1,8 @@
 #include "settings/SettingsTable.h"
 
+#include "util/Sjis.h"
+#include "util/TextHelpers.h"
+
 #include <array>
 #include <cstring>
 
@@ -10,6 +13,21 @@ template <auto Member> SettingEntry Str(const char* name) {
     return {name, SettingType::String, 0,
             [](const TRegistory& r) -> SettingValue { return r.*Member; },
             [](TRegistory& r, const SettingValue& v) { r.*Member = std::get<std::string>(v); }};
+}
+
+// A string that becomes part of a chart's folder or file name.
+template <auto Member> SettingEntry Piece(const char* name) {
+    SettingEntry e = Str<Member>(name);
+    e.PathPiece = true;
+    return e;
+}
+
+// A code of the chart file name, cut to its length by its setter on every way in.
+template <auto Member, void (TRegistory::*Setter)(const std::string&)>
+SettingEntry Code(const char* name) {
+    SettingEntry e = Piece<Member>(name);
+    e.Set = [](TRegistory& r, const SettingValue& v) { (r.*Setter)(std::get<std::string>(v)); };
+    return e;
 }
 
 template <auto Member> SettingEntry Int(const char* name) {
@@ -94,16 +112,16 @@ const std::vector<SettingEntry>& Table() {
         Int<&R::ImSize>("ImSize"),
         Bool<&R::UseIryoData>("UseIryoData"),
         Str<&R::Target>("Target"),
-        Str<&R::L1Front>("L1Front"),
-        Str<&R::L1Back>("L1Back"),
-        Str<&R::L2Front>("L2Front"),
-        Str<&R::L2Back>("L2Back"),
-        Str<&R::L3Front>("L3Front"),
-        Str<&R::L3Back>("L3Back"),
-        Str<&R::L4Front>("L4Front"),
-        Str<&R::L4Back>("L4Back"),
-        Str<&R::HPCode>("HPCode"),
-        Str<&R::KaCode>("KaCode"),
+        Piece<&R::L1Front>("L1Front"),
+        Piece<&R::L1Back>("L1Back"),
+        Piece<&R::L2Front>("L2Front"),
+        Piece<&R::L2Back>("L2Back"),
+        Piece<&R::L3Front>("L3Front"),
+        Piece<&R::L3Back>("L3Back"),
+        Piece<&R::L4Front>("L4Front"),
+        Piece<&R::L4Back>("L4Back"),
+        Code<&R::HPCode, &R::SetHPCode>("HPCode"),
+        Code<&R::KaCode, &R::SetKaCode>("KaCode"),
         Int<&R::HeaderOut>("HeaderOut"),
         Bool<&R::WriteInhibit>("WriteInhibit"),
         Bool<&R::FirstPage>("FirstPage"),
@@ -189,6 +207,16 @@ const SettingEntry* FindSetting(const std::string& name) {
         if (name == e.Name)
             return &e;
     return nullptr;
+}
+
+std::string SettingValueFault(const SettingEntry& entry, const SettingValue& value) {
+    if (entry.PathPiece && !IsSafePathPiece(std::get<std::string>(value)))
+        return PathPieceRefusal(entry.Name);
+    return "";
+}
+
+std::string PathPieceRefusal(const std::string& sjisLabel) {
+    return sjisLabel + SjisOf("に「/」「..」や制御文字は使えません。");
 }
 
 } // namespace pendlar

@@ -24,7 +24,11 @@ struct SettingEntry {
     SettingType Type;
     std::size_t BinarySize; // record length of a Binary value, else 0
     SettingValue (*Get)(const TRegistory&);
+    // Assigns the value as every way in must: HPCode and KaCode are cut to 16 and 4 bytes.
     void (*Set)(TRegistory&, const SettingValue&);
+    // The value becomes part of a folder or file name of a chart (L1Front … L4Back, HPCode,
+    // KaCode).
+    bool PathPiece = false;
 };
 
 // Every value in read and write order; `UseIryoData` appears twice, as stored.
@@ -32,5 +36,13 @@ std::span<const SettingEntry> SettingsTable();
 
 // The entry of a name, or nullptr.
 const SettingEntry* FindSetting(const std::string& name);
+
+// Why a value may not be given to its setting, or "" when it may (Shift-JIS): a path piece
+// refuses "/", ".." and control characters. The settings file's load, pendlar-tool's
+// `settings --set` and the settings windows all apply it before they assign.
+std::string SettingValueFault(const SettingEntry& entry, const SettingValue& value);
+
+// The refusal of a path piece, shown under a label of its own ("フォルダー１", "L1Front").
+std::string PathPieceRefusal(const std::string& sjisLabel);
 
 } // namespace pendlar

@@ -17,6 +17,15 @@ constexpr bool IsLeadByte(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
+// The length of the character that starts at byte i: 2 for a lead byte with a byte after
+// it, else 1. A search for an ASCII character that may also be a second byte (the
+// backslash, "_", "@", a letter …) walks the text by this length, so that it never takes
+// the tail of a double-byte character for it: 表, ソ, 能, 予 and 十 end in 0x5C, the
+// backslash. ("/", "." and the control characters are never second bytes.)
+constexpr std::size_t CharLengthAt(std::string_view text, std::size_t i) {
+    return IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+}
+
 // Shift-JIS to UTF-8. Never fails: each byte that does not start a valid character
 // becomes U+FFFD and the conversion goes on with the next byte.
 std::string SjisToUtf8(std::string_view sjis);

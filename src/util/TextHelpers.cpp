@@ -8,9 +8,9 @@ namespace pendlar {
 
 std::string ReplaceChar(std::string_view text, char a, char b) {
     std::string out(text);
-    for (char& c : out)
-        if (c == a)
-            c = b;
+    for (std::size_t i = 0; i < out.size(); i += CharLengthAt(out, i))
+        if (out[i] == a)
+            out[i] = b;
     return out;
 }
 
@@ -34,6 +34,17 @@ std::string WithoutTrailingSlash(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;
+}
+
+bool IsSafePathPiece(std::string_view text) {
+    if (text.find("..") != std::string_view::npos)
+        return false;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '/' || c < 0x20 || c == 0x7F)
+            return false;
+    }
+    return true;
 }
 
 std::size_t SkipBlanks(std::string_view text, std::size_t start) {

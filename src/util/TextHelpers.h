@@ -7,10 +7,11 @@
 
 namespace pendlar {
 
-// Every byte equal to `a` becomes `b`.
+// Every single-byte character equal to `a` (an ASCII character) becomes `b`; the second
+// byte of a double-byte character is left alone even when it has the value of `a`.
 std::string ReplaceChar(std::string_view text, char a, char b);
 
-// Backslashes become slashes.
+// Backslashes become slashes, character by character: a folder named 表 (0x95 0x5C) stays 表.
 std::string ToLinuxPath(std::string_view text);
 
 // Path pieces, split at the last "/" ("/" never occurs inside a double-byte Shift-JIS
@@ -21,6 +22,12 @@ std::string FolderPart(std::string_view path);
 // The folder without trailing "/" (but "/" stays): "/scan" and "/scan/" are one folder, and
 // the default scanner folder is the home folder written with its trailing "/".
 std::string WithoutTrailingSlash(std::string folder);
+
+// Whether a text may be one piece of a file or folder name (a folder level's prefix or
+// suffix, a code in a chart's file name): no "/", no "..", no control character, so the
+// piece can neither add a level nor climb out of the chart tree. None of these bytes is
+// ever the second byte of a Shift-JIS character, so a byte check is exact.
+bool IsSafePathPiece(std::string_view text);
 
 // The first position >= start whose byte is not a half-width space; length + 1 when there
 // is none; start itself when start is past the end. A start of 0 counts as 1.

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace pendlar {
 namespace {
 
@@ -175,6 +177,58 @@ TEST(StartUp, FirstStartAsksForTheDatabaseAndCancelClosesUntilAPathIsGiven) {
     EXPECT_EQ(
         MessageTexts(st.UI),
         std::vector<std::string>{"データベース設定をキャンセルします。\nシステムを終了します。"});
+}
+
+// A settings file that does not load: the clerk is warned, with the file and the line, before
+// anything else; the defaults hold (so the database is asked for again), and the shutdown
+// keeps the damaged file byte for byte before it writes the settings.
+TEST(StartUp, ADamagedSettingsFileIsReportedAndKeptWhenTheProgramCloses) {
+    const struct {
+        const char* name;
+        std::string line, where;
+    } cases[] = {
+        {"Quality", "Quality:int=8O", "Quality の値「8O」は int として読めません。"},
+        {"Koyomi", "Koyomi:bool", "「名前:型=値」の形ではありません。"},
+        {"L1Front", "L1Front:string=../x", "L1Frontに「/」「..」や制御文字は使えません。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Station st;
+        st.MakeDatabase();
+        const std::filesystem::path conf = st.Dir.Path() / "Pendlar15.conf";
+        std::string damaged = test::ReadFile(conf);
+        const std::size_t at = damaged.find(std::string("\n") + c.name + ":") + 1;
+        damaged.replace(at, damaged.find('\n', at) - at, c.line);
+        const int line = static_cast<int>(std::count(damaged.begin(), damaged.begin() + at, '\n'));
+        test::WriteFile(conf, damaged);
+
+        DialogCancel database;
+        TMainForm& m = st.Start();
+        EXPECT_TRUE(database.Shown);
+        EXPECT_TRUE(m.isHidden());
+        const std::string warning = "設定ファイルを読み込めないため、既定の設定を使います。\n" +
+                                    conf.string() + " の " + std::to_string(line + 1) + " 行目:\n" +
+                                    c.where +
+                                    "\n次に設定を保存するとき、このファイルは\n"
+                                    "Pendlar15.conf.damaged-年月日-時分秒 として残されます。";
+        ASSERT_EQ(MessageTexts(st.UI),
+                  (std::vector<std::string>{
+                      warning, "データベース設定をキャンセルします。\nシステムを終了します。"}));
+        EXPECT_EQ(st.UI.Messages[0].Icon, MsgIcon::Warning);
+        EXPECT_EQ(st.UI.Messages[0].Buttons, MsgButtons::Ok);
+        EXPECT_EQ(st.ErrorLog(), (std::vector<std::string>{"*** Settings File Error",
+                                                           "*** DataBase not ExistError"}));
+
+        std::vector<std::filesystem::path> kept;
+        for (const auto& e : std::filesystem::directory_iterator(st.Dir.Path()))
+            if (e.path().filename().string().starts_with("Pendlar15.conf.damaged-"))
+                kept.push_back(e.path());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(test::ReadFile(kept[0]), damaged);
+        TRegistory next;
+        EXPECT_EQ(next.LoadSettings(), "");
+        EXPECT_EQ(next.DatabasePath, ""); // cleared by the cancelled database dialog
+    }
 }
 
 TEST(StartUp, ValidDatabaseOpensWithoutDialogAndFillsTheChoiceBoxes) {

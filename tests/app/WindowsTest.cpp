@@ -4,6 +4,7 @@
 #include "logs/ui/ErrorLogUnit.h"
 #include "logs/ui/LogFileUnit.h"
 #include "logs/ui/LogWarningUnit.h"
+#include "pdf/ui/WriteSettingUnit.h"
 #include "store/ChartDatabase.h"
 #include "store/ui/DBUnit.h"
 #include "util/CaruteDate.h"
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +155,55 @@ TEST(CalendarDialog, PresetsFromTheSettingsAndTakesWhatIsSelectedOnClose) {
     EXPECT_EQ(m.CaruteDate->Style, 1);
     m.CaruteDate->SetDate(EncodeDate(2010, 1, 15));
     EXPECT_EQ(SjisToUtf8(m.CaruteDate->FormatDate()), "平成22年01月15日");
+}
+
+// The prefixes, suffixes and codes become folder and file names: "/", ".." and control
+// characters are refused in the window, with the first such field named in its status bar.
+TEST(WriteSettingsWindow, RefusesPathPiecesThatWouldLeaveTheirLevel) {
+    Station st;
+    st.MakeDatabase();
+    TMainForm& m = st.Start();
+    TWriteSetForm& form = *st.Windows->WriteSetForm;
+    const std::string refused = "に「/」「..」や制御文字は使えません。";
+    const struct {
+        std::function<void()> change;
+        std::string status; // "" when the window accepts
+    } cases[] = {
+        {[&] { form.LFront[0]->setText("a/b"); }, "フォルダー１" + refused},
+        {[&] { form.LBack[2]->setText(".."); }, "フォルダー３" + refused},
+        {[&] { form.LFront[3]->setText("x\ty"); }, "フォルダー４" + refused},
+        {[&] { form.HPCodeEdit->setText("../1"); }, "医療機関コード" + refused},
+        {[&] { form.KaCode->setText("1/2"); }, "科別区分番号" + refused},
+        // The size check of a level comes first, as before.
+        {[&] { form.LBack[1]->setText("ABCDEFGHIJ/"); }, "フォルダー２サイズエラー"},
+        {[&] {
+             form.LFront[0]->setText(QString::fromUtf8("表"));
+             form.LBack[3]->setText("A.B");
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        std::string status;
+        bool stillOpen = false;
+        OnNextModal([&](QWidget*) {
+            c.change();
+            form.SetButton->click();
+            stillOpen = form.isVisible();
+            status = Utf8(form.StatusBar1->currentMessage());
+            if (stillOpen)
+                form.CancelButton->click();
+        });
+        m.SaveSetting->trigger();
+        EXPECT_EQ(stillOpen, !c.status.empty());
+        if (!c.status.empty()) {
+            EXPECT_EQ(status, c.status);
+            EXPECT_EQ(m.Registory->L1Front, "");
+        }
+    }
+    EXPECT_EQ(m.Registory->L1Front, SjisOf("表"));
+    EXPECT_EQ(m.Registory->L4Back, "A.B");
+    EXPECT_EQ(m.Registory->HPCode, "");
 }
 
 TEST(DatabaseDialog, CreatesANewDatabaseInTheFolderOfThePath) {

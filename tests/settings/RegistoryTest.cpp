@@ -8,8 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <regex>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace pendlar {
 namespace {
@@ -31,6 +38,22 @@ protected:
                                   std::regex_constants::format_first_only);
     }
 
+    // The number of the line that holds a value (1-based).
+    static int LineOf(const std::string& text, const std::string& name) {
+        const std::size_t at = text.find("\n" + name + ":");
+        return static_cast<int>(std::count(text.begin(), text.begin() + at + 1, '\n')) + 1;
+    }
+
+    // The warning of a file that does not load, in UTF-8.
+    std::string Warning(int line, const std::string& reason) const {
+        std::string where = ConfPath();
+        if (line > 0)
+            where += " の " + std::to_string(line) + " 行目";
+        return "設定ファイルを読み込めないため、既定の設定を使います。\n" + where + ":\n" + reason +
+               "\n次に設定を保存するとき、このファイルは\nPendlar15.conf.damaged-年月日-時分秒 "
+               "として残されます。";
+    }
+
     test::TempDir dir;
 };
 
@@ -38,7 +61,10 @@ protected:
 SettingValue Changed(const SettingEntry& e, const SettingValue& old, int index) {
     switch (e.Type) {
     case SettingType::String:
-        // Japanese, a backslash, a line break and a dangling lead byte must all survive.
+        // A path piece takes no line break; 表 ends in a backslash byte. Elsewhere Japanese,
+        // a backslash, a line break and a dangling lead byte must all survive.
+        if (e.PathPiece)
+            return SjisOf("表") + std::to_string(index % 100);
         return SjisOf("値\\") + std::to_string(index) + "\n\x82";
     case SettingType::Integer:
         return std::get<std::int64_t>(old) == -index - 7 ? std::int64_t{index}
@@ -130,42 +156,52 @@ TEST_F(RegistoryTest, LoadRulesForMissingAndMalformedValues) {
     base.SaveSettings();
     const std::string saved = SavedText();
 
+    // Reason empty: the file loads (a missing string reads as "", a missing binary keeps
+    // its field). Otherwise every field is at its default and the warning names the line.
     struct Case {
-        const char* what;
-        std::string name, replacement;
-        bool allDefaults;
+        std::string name, replacement, reason;
+        bool lineless = false;
     } cases[] = {
-        {"missing integer", "PdfInsType", "", true},
-        {"missing boolean", "Koyomi", "", true},
-        {"missing float", "PanelDensity", "", true},
-        {"wrong type", "Quality", "Quality:string=55\n", true},
-        {"float given as int", "PrintDensity", "PrintDensity:int=600\n", true},
-        {"unparsable integer", "Quality", "Quality:int=5x\n", true},
-        {"integer beyond 32 bits", "Quality", "Quality:int=4294967296\n", true},
-        {"binary longer than its record", "QRCodeImage",
-         "QRCodeImage:binary=40000000480000000200000000\n", true},
-        {"bad hex", "QRCodeImage", "QRCodeImage:binary=4g\n", true},
-        {"bad escape", "Target", "Target:string=\\q\n", true},
-        {"line that is no value", "Target", "garbage\n", true},
-        {"missing string", "CsvFolder", "", false},
-        {"missing binary", "lblSex", "", false},
-        {"number read as boolean", "Koyomi", "Koyomi:int=7\n", false},
-        {"bool written as int kind", "Quality", "Quality:bool=55\n", false},
+        {"PdfInsType", "", "PdfInsType がありません。", true},
+        {"Koyomi", "", "Koyomi がありません。", true},
+        {"PanelDensity", "", "PanelDensity がありません。", true},
+        {"Quality", "Quality:int=8O\n", "Quality の値「8O」は int として読めません。"},
+        {"Quality", "Quality:string=55\n", "Quality の型が int ではありません。"},
+        {"PrintDensity", "PrintDensity:int=600\n", "PrintDensity の型が float ではありません。"},
+        {"Quality", "Quality:int=4294967296\n",
+         "Quality の値「4294967296」は int として読めません。"},
+        {"QRCodeImage", "QRCodeImage:binary=40000000480000000200000000\n",
+         "QRCodeImage の値「40000000480000000200000000」は binary として読めません。"},
+        {"QRCodeImage", "QRCodeImage:binary=4g\n",
+         "QRCodeImage の値「4g」は binary として読めません。"},
+        {"Target", "Target:string=\\q\n", "Target の値「\\q」は string として読めません。"},
+        {"Target", "Target:string=\\xff\\q" + std::string(40, 'x') + "\n",
+         "Target の値は string として読めません。"}, // too long to quote
+        {"Target", "garbage\n", "「名前:型=値」の形ではありません。"},
+        {"Target", "Target=/x/\n", "「名前:型=値」の形ではありません。"},
+        {"CsvFolder", "", ""},
+        {"lblSex", "", ""},
+        {"Koyomi", "Koyomi:int=7\n", ""},     // a number read as a boolean
+        {"Quality", "Quality:bool=55\n", ""}, // int and bool are one kind of value
     };
     for (const auto& c : cases) {
-        WriteConf(Edited(saved, c.name, c.replacement));
+        const std::string text = Edited(saved, c.name, c.replacement);
+        WriteConf(text);
         TRegistory r;
         r.lblSex.Left = 1234; // a missing binary keeps what the field held
-        r.LoadSettings();
-        SCOPED_TRACE(c.what);
-        if (c.allDefaults) {
+        const std::string warning = SjisToUtf8(r.LoadSettings());
+        SCOPED_TRACE(c.replacement);
+        if (!c.reason.empty()) {
+            EXPECT_EQ(warning, Warning(c.lineless ? 0 : LineOf(saved, c.name), c.reason));
             EXPECT_EQ(r.Quality, 80);
             EXPECT_EQ(r.lblSex.Left, 144);
         } else {
+            EXPECT_EQ(warning, "");
             EXPECT_EQ(r.Quality, 55);
             EXPECT_EQ(r.CsvFolder, c.name == "CsvFolder" ? "" : "/data/csv/");
             EXPECT_EQ(r.lblSex.Left, c.name == "lblSex" ? 1234 : 999);
         }
+        EXPECT_EQ(SavedText(), text); // loading never writes
     }
     WriteConf(Edited(saved, "Koyomi", "Koyomi:int=7\n"));
     TRegistory r;
@@ -182,24 +218,29 @@ TEST_F(RegistoryTest, ShortBinaryOverwritesOnlyItsBytes) {
     EXPECT_EQ(r.QRCodeImage, (TQRPositionRecord{5, 72, 2}));
 }
 
-TEST_F(RegistoryTest, MissingSectionGivesDefaults) {
-    WriteConf("[Other]\nQuality:int=3\n");
-    TRegistory r;
-    r.Quality = 1;
-    r.LoadSettings();
-    EXPECT_EQ(r.Quality, 80);
-}
-
-TEST_F(RegistoryTest, FileCutShortLoadsAsDefaults) {
+TEST_F(RegistoryTest, FileWithoutTheSectionOrCutShortLoadsAsDefaultsWithAWarning) {
     TRegistory base;
     base.Quality = 61;
     base.SaveSettings();
-    std::string text = SavedText();
-    for (std::size_t cut : {std::size_t{0}, std::size_t{10}, text.size() / 2, text.size() - 3}) {
-        WriteConf(text.substr(0, cut));
+    const std::string text = SavedText();
+    const std::string noSection = "[Software/Orvane/Pendlar15] の節がありません。";
+    const struct {
+        std::string file, warning;
+    } cases[] = {
+        {"[Other]\nQuality:int=3\n", Warning(0, noSection)},
+        {"", Warning(0, noSection)},
+        {text.substr(0, 10), Warning(0, noSection)},
+        {text.substr(0, text.find("\nQuality:") + 1), Warning(0, "Quality がありません。")},
+        // The last line cut inside its name.
+        {text.substr(0, text.size() - 9),
+         Warning(LineOf(text, "PdfInsType"), "「名前:型=値」の形ではありません。")},
+    };
+    for (const auto& c : cases) {
+        WriteConf(c.file);
         TRegistory r;
-        r.LoadSettings();
-        EXPECT_EQ(r.Quality, 80) << cut;
+        r.Quality = 1;
+        EXPECT_EQ(SjisToUtf8(r.LoadSettings()), c.warning) << c.file.size();
+        EXPECT_EQ(r.Quality, 80);
     }
 }
 
@@ -219,6 +260,161 @@ TEST_F(RegistoryTest, FailedSaveLeavesNothingBehind) {
     SetProfileDir((dir.Path() / "plainfile" / "profile").string());
     EXPECT_FALSE(r.SaveSettings());
     EXPECT_EQ(test::ReadFile(dir.Path() / "plainfile"), "x");
+}
+
+// Runs `work` in a child process as an ordinary user and returns its exit status. Root
+// writes into read-only folders and reads unreadable files, so as root the child becomes
+// nobody; the files it must own are given to it with OwnForChild.
+int RunUnprivileged(const std::function<int()>& work) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(125);
+        _exit(work());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void OwnForChild(const std::filesystem::path& path, mode_t mode) {
+    if (geteuid() == 0) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+std::string Stamp(std::time_t t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// The files of a folder by name, with their bytes.
+std::map<std::string, std::string> FilesIn(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        files[e.path().filename().string()] = test::ReadFile(e.path());
+    return files;
+}
+
+TEST_F(RegistoryTest, ADamagedFileIsKeptBesideItBeforeAnyWriterReplacesIt) {
+    TRegistory base;
+    base.Quality = 55;
+    base.SaveSettings();
+    const std::string good = SavedText();
+    const std::string conf = "Pendlar15.conf";
+    const std::string tool = PENDLAR_TOOL;
+    const std::string profile = dir.Path().string();
+
+    const std::string typo = Edited(good, "Quality", "Quality:int=8O\n");
+    const std::string typoWarning =
+        Warning(LineOf(good, "Quality"), "Quality の値「8O」は int として読めません。");
+
+    // Each writer loads, sets Quality to 90 and saves: 0 when it saved, 1 when it did not.
+    // The store also checks the warning it was given (3 when it is not the one expected).
+    enum Writer { Store, Tool };
+    struct Case {
+        const char* what;
+        std::string damaged, warning;
+        std::function<void()> prepare; // after the damaged file is written
+        bool unprivileged;
+        Writer writer;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"a typo in a number, saved by the store", typo, typoWarning, [] {}, false, Store, true},
+        {"a broken line, saved by pendlar-tool", Edited(good, "Target", "Target /home\n"), "",
+         [] {}, false, Tool, true},
+        {"an empty file", "", Warning(0, "[Software/Orvane/Pendlar15] の節がありません。"), [] {},
+         false, Store, true},
+        {"a file its owner may not read", typo, Warning(0, "読み込めません。"),
+         [&] {
+             OwnForChild(dir.Path(), 0755);
+             OwnForChild(dir.Path() / conf, 0);
+         },
+         true, Store, true},
+        {"a read-only folder: nothing is written", typo, typoWarning,
+         [&] { OwnForChild(dir.Path(), 0555); }, true, Store, false},
+        {"a read-only folder, through pendlar-tool", typo, "",
+         [&] { OwnForChild(dir.Path(), 0555); }, true, Tool, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            std::filesystem::remove(e.path());
+        WriteConf(c.damaged);
+        c.prepare();
+        const std::function<int()> writer = [&] {
+            if (c.writer == Tool)
+                return test::RunCommand(tool + " settings --profile '" + profile +
+                                        "' --set Quality=90 >/dev/null 2>&1");
+            TRegistory r;
+            if (SjisToUtf8(r.LoadSettings()) != c.warning)
+                return 3;
+            r.Quality = 90;
+            return r.SaveSettings() ? 0 : 1;
+        };
+        const std::string before = Stamp(std::time(nullptr));
+        const int status = c.unprivileged ? RunUnprivileged(writer) : writer();
+        const std::string after = Stamp(std::time(nullptr));
+        std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+
+        std::map<std::string, std::string> files = FilesIn(dir.Path());
+        if (!c.saves) {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(files, (std::map<std::string, std::string>{{conf, c.damaged}}));
+            continue;
+        }
+        ASSERT_EQ(status, 0);
+        ASSERT_EQ(files.size(), 2u);
+        auto kept = std::next(files.begin());
+        const std::string prefix = conf + ".damaged-";
+        ASSERT_EQ(kept->first.substr(0, prefix.size()), prefix);
+        const std::string stamp = kept->first.substr(prefix.size());
+        EXPECT_TRUE(std::regex_match(stamp, std::regex("[0-9]{8}-[0-9]{6}"))) << stamp;
+        EXPECT_TRUE(before <= stamp && stamp <= after) << stamp;
+        EXPECT_EQ(kept->second, c.damaged);
+        TRegistory r;
+        EXPECT_EQ(r.LoadSettings(), "");
+        EXPECT_EQ(r.Quality, 90);
+        EXPECT_EQ(r.CsvFolder, TRegistory().CsvFolder); // the rest from the defaults
+
+        // Saving again finds a sound file: nothing more is kept.
+        ASSERT_TRUE(r.SaveSettings());
+        EXPECT_EQ(FilesIn(dir.Path()).size(), 2u);
+    }
+}
+
+TEST_F(RegistoryTest, AKeptCopyNeverReplacesAnEarlierOne) {
+    WriteConf("Quality:int=8O\n");
+    // Earlier copies under every name this save may choose.
+    const std::time_t now = std::time(nullptr);
+    std::map<std::string, std::string> earlier;
+    for (int s = 0; s < 5; ++s) {
+        const std::string name = "Pendlar15.conf.damaged-" + Stamp(now + s);
+        earlier[name] = "earlier " + std::to_string(s);
+        test::WriteFile(dir.Path() / name, earlier[name]);
+    }
+    ASSERT_TRUE(TRegistory().SaveSettings());
+    std::map<std::string, std::string> files = FilesIn(dir.Path());
+    std::vector<std::string> added;
+    for (const auto& [name, bytes] : files) {
+        if (name == "Pendlar15.conf")
+            continue;
+        if (earlier.count(name))
+            EXPECT_EQ(bytes, earlier[name]) << name;
+        else
+            added.push_back(name);
+    }
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(files[added[0]], "Quality:int=8O\n");
+    EXPECT_EQ(added[0].substr(added[0].size() - 2), "-2");
+    EXPECT_TRUE(earlier.count(added[0].substr(0, added[0].size() - 2)));
 }
 
 TEST_F(RegistoryTest, ToolSavesAssignmentsAndReportsASaveThatFailed) {
@@ -243,6 +439,70 @@ TEST_F(RegistoryTest, ToolSavesAssignmentsAndReportsASaveThatFailed) {
     EXPECT_EQ(tool("--set Quality=70", out), 1);
     EXPECT_NE(out.find("could not be written"), std::string::npos) << out;
     EXPECT_EQ(tool("--set Quality=x", out), 2);
+}
+
+TEST_F(RegistoryTest, PathPiecesRefuseWhatWouldLeaveTheirLevelOnEveryWayIn) {
+    const std::string refusal = "に「/」「..」や制御文字は使えません。";
+    const struct {
+        const char* name;
+        std::string value; // Shift-JIS
+        bool refused;
+    } cases[] = {
+        {"L1Front", "a/b", true},
+        {"L2Back", "..", true},
+        {"L3Front", "x..y", true},
+        {"L4Back", "a\tb", true},
+        {"HPCode", "12\x7f", true},
+        {"KaCode", "\x01", true},
+        {"HPCode", "../x", true},
+        {"L1Front", SjisOf("表"), false}, // its second byte is a backslash, not a separator
+        {"L4Front", "A.B", false},
+        {"KaCode", "", false},
+        {"Target", "/charts/../x/", false}, // the base folder is a path, not a piece
+        {"KeyLabel1", "a/b", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + SjisToUtf8(c.value));
+        const SettingEntry& entry = *FindSetting(c.name);
+        const std::string fault = SjisToUtf8(SettingValueFault(entry, c.value));
+        EXPECT_EQ(fault, c.refused ? c.name + refusal : "");
+
+        // A file that holds the value, as an older version or a hand edit left it.
+        TRegistory written;
+        written.Quality = 66;
+        entry.Set(written, c.value);
+        ASSERT_TRUE(written.SaveSettings());
+        TRegistory r;
+        const std::string warning = SjisToUtf8(r.LoadSettings());
+        if (c.refused) {
+            EXPECT_EQ(warning, Warning(LineOf(SavedText(), c.name), fault));
+            EXPECT_EQ(r.Quality, 80);
+        } else {
+            EXPECT_EQ(warning, "");
+            EXPECT_EQ(r.Quality, 66);
+            EXPECT_EQ(entry.Get(r), SettingValue(c.value));
+        }
+    }
+}
+
+TEST_F(RegistoryTest, CodesAreCutOnLoadAndThroughTheTool) {
+    TRegistory base;
+    base.SaveSettings();
+    WriteConf(Edited(Edited(SavedText(), "HPCode", "HPCode:string=12345678901234567890\n"),
+                     "KaCode", "KaCode:string=" + std::string("内科外科") + "\n"));
+    TRegistory r;
+    EXPECT_EQ(r.LoadSettings(), "");
+    EXPECT_EQ(r.HPCode, "1234567890123456");
+    EXPECT_EQ(r.KaCode, SjisOf("内科"));
+
+    ASSERT_EQ(test::RunCommand(std::string(PENDLAR_TOOL) + " settings --profile '" +
+                               dir.Path().string() +
+                               "' --set HPCode=ABCDEFGHIJKLMNOPQRST --set KaCode=12345"),
+              0);
+    r.LoadSettings();
+    EXPECT_EQ(r.HPCode, "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(r.KaCode, "1234");
+    EXPECT_NE(SavedText().find("\nHPCode:string=ABCDEFGHIJKLMNOP\n"), std::string::npos);
 }
 
 TEST(Registory, CodesAreCutByBytes) {

@@ -53,8 +53,6 @@ TEST(TextHelpers, ReadNumber) {
 }
 
 TEST(TextHelpers, SmallOnes) {
-    EXPECT_EQ(ReplaceChar("a\\b\\c", '\\', '/'), "a/b/c");
-    EXPECT_EQ(ToLinuxPath("C:\\x\\y"), "C:/x/y");
     EXPECT_EQ(FirstByte(""), 0);
     EXPECT_EQ(FirstByte("\x82\xa0"), 0x82);
     EXPECT_EQ(TrimFieldText(" ABC\x82"), "ABC");
@@ -62,6 +60,30 @@ TEST(TextHelpers, SmallOnes) {
     EXPECT_EQ(TrimFieldText("\x81\x40"), "");
     EXPECT_EQ(TrimFieldText("\x89\x8a"), "\x89\x8a"); // a whole kanji ending in 0x8A stays
     EXPECT_EQ(TrimFieldText("\x89\x8a\x89"), "\x89\x8a");
+}
+
+TEST(TextHelpers, BackslashesBecomeSlashesCharacterByCharacter) {
+    // Each of these characters ends in 0x5C, the byte of the backslash.
+    const std::string hyo = SjisOf("表"), so = SjisOf("ソ"), no = SjisOf("能"), yo = SjisOf("予"),
+                      ju = SjisOf("十");
+    for (const std::string& c : {hyo, so, no, yo, ju})
+        ASSERT_EQ(c.back(), '\\') << SjisToUtf8(c);
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"C:\\x\\y", "C:/x/y"},
+        {"/charts/" + hyo + "/01/" + so + no + "/" + yo + ju + ".pdf",
+         "/charts/" + hyo + "/01/" + so + no + "/" + yo + ju + ".pdf"},
+        {"\\\\srv\\" + hyo + "\\" + ju, "//srv/" + hyo + "/" + ju},
+        {hyo + "\\", hyo + "/"}, // a backslash right after one
+        {"\x95", "\x95"},        // a lead byte at the end stays
+        {"\x95\\\\", "\x95\\/"}, // a lead byte takes the next byte, whatever it is
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ToLinuxPath(c.in), c.out) << SjisToUtf8(c.in);
+        EXPECT_EQ(ReplaceChar(c.in, '\\', '/'), c.out) << SjisToUtf8(c.in);
+    }
 }
 
 TEST(TextHelpers, PathPieces) {

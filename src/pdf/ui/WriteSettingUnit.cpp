@@ -2,7 +2,10 @@
 
 #include "intake/ui/DeleteWarningUnit.h"
 #include "settings/Registory.h"
+#include "settings/SettingsTable.h"
 #include "util/FileSystem.h"
+#include "util/Sjis.h"
+#include "util/TextHelpers.h"
 #include "util/ui/QtText.h"
 
 #include <QCheckBox>
@@ -46,6 +49,10 @@ bool ParseInt(const QString& text, int& value) {
 
 std::size_t SjisLength(const QLineEdit* edit) {
     return QStringToSjis(edit->text()).size();
+}
+
+bool SafePiece(const QLineEdit* edit) {
+    return IsSafePathPiece(QStringToSjis(edit->text()));
 }
 
 } // namespace
@@ -220,19 +227,30 @@ bool TWriteSetForm::CheckInput() {
         ShowStatus("ベースフォルダーエラー");
         return false;
     }
-    static const char* const kLevelErrors[4] = {
-        "フォルダー１サイズエラー", "フォルダー２サイズエラー", "フォルダー３サイズエラー",
-        "フォルダー４サイズエラー"};
+    static const char* const kLevels[4] = {"フォルダー１", "フォルダー２", "フォルダー３",
+                                           "フォルダー４"};
+    // The prefixes, suffixes and codes become parts of the chart's folders and file name:
+    // "/", ".." or a control character would put the chart somewhere else.
+    const auto refusePiece = [this](const char* labelUtf8) {
+        StatusBar1->showMessage(SjisToQString(PathPieceRefusal(SjisOf(labelUtf8))));
+        return false;
+    };
     for (std::size_t n = 0; n < 4; ++n) {
         if (SjisLength(LFront[n]) > 10 || SjisLength(LBack[n]) > 10) {
-            ShowStatus(kLevelErrors[n]);
+            ShowStatus((std::string(kLevels[n]) + "サイズエラー").c_str());
             return false;
         }
+        if (!SafePiece(LFront[n]) || !SafePiece(LBack[n]))
+            return refusePiece(kLevels[n]);
     }
+    if (!SafePiece(HPCodeEdit))
+        return refusePiece("医療機関コード");
     if (SjisLength(KaCode) > 4) {
         ShowStatus("*** 科別区分番号 サイズエラー");
         return false;
     }
+    if (!SafePiece(KaCode))
+        return refusePiece("科別区分番号");
     int height = 0, width = 0;
     if (!ParseInt(PdfPageHeight->text(), height)) {
         ShowStatus("縦:数値エラー");

@@ -76,6 +76,8 @@ QMessageBox::StandardButtons BoxButtons(MsgButtons buttons) {
         return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
     case MsgButtons::RetryCancel:
         return QMessageBox::Retry | QMessageBox::Cancel;
+    case MsgButtons::RetryAbort:
+        return QMessageBox::Retry | QMessageBox::Abort;
     case MsgButtons::Yes:
         return QMessageBox::Yes;
     case MsgButtons::Abort:
@@ -94,6 +96,7 @@ MsgResult EscapeResult(MsgButtons buttons) {
     case MsgButtons::YesNo:
         return MsgResult::No;
     case MsgButtons::AbortRetryIgnore:
+    case MsgButtons::RetryAbort:
     case MsgButtons::Abort:
         return MsgResult::Abort;
     case MsgButtons::Yes:

@@ -10,7 +10,7 @@ namespace pendlar {
 namespace {
 
 // The question about a locked database offers 再試行 and 中止.
-constexpr MsgButtons kRetryOrAbort = MsgButtons::RetryCancel;
+constexpr MsgButtons kRetryOrAbort = MsgButtons::RetryAbort;
 
 constexpr const char* kCancelAndQuit =
     "データベース設定をキャンセルします。\nシステムを終了します。";

@@ -16,6 +16,7 @@ MsgResult FirstButton(MsgButtons buttons) {
     case MsgButtons::Abort:
         return MsgResult::Abort;
     case MsgButtons::RetryCancel:
+    case MsgButtons::RetryAbort:
         return MsgResult::Retry;
     }
     return MsgResult::Ok;

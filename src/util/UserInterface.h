@@ -21,6 +21,7 @@ enum class MsgButtons {
     YesNoCancel,
     AbortRetryIgnore,
     RetryCancel,
+    RetryAbort,
     Yes,
     Abort
 };

@@ -505,6 +505,28 @@ TEST_F(RegistoryTest, CodesAreCutOnLoadAndThroughTheTool) {
     EXPECT_NE(SavedText().find("\nHPCode:string=ABCDEFGHIJKLMNOP\n"), std::string::npos);
 }
 
+TEST_F(RegistoryTest, ToolWarnsOfADamagedFileAndRefusesPathPieces) {
+    TRegistory base;
+    base.SaveSettings();
+    const std::string damaged = Edited(SavedText(), "Quality", "Quality:int=8O\n");
+    WriteConf(damaged);
+    const std::string settings =
+        std::string(PENDLAR_TOOL) + " settings --profile '" + dir.Path().string() + "'";
+    std::string err;
+    ASSERT_EQ(test::RunCommand(settings + " 2>&1 >/dev/null", &err), 0);
+    EXPECT_EQ(err, "pendlar-tool: warning: " +
+                       Warning(LineOf(damaged, "Quality"),
+                               "Quality の値「8O」は int として読めません。") +
+                       "\n");
+    EXPECT_EQ(test::RunCommand(settings + " --set L1Front=a/b 2>&1 >/dev/null", &err), 2);
+    EXPECT_NE(err.find("\npendlar-tool settings: L1Frontに「/」「..」や制御文字は使えません。\n"),
+              std::string::npos)
+        << err;
+    // Printing and a refused assignment write nothing: the damaged file is as it was.
+    EXPECT_EQ(FilesIn(dir.Path()),
+              (std::map<std::string, std::string>{{"Pendlar15.conf", damaged}}));
+}
+
 TEST(Registory, CodesAreCutByBytes) {
     TRegistory r;
     r.SetHPCode("12345678901234567890");

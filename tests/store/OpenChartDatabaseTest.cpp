@@ -287,7 +287,7 @@ TEST(OpenChartDatabase, ALockIsAskedAboutAndNeverClearsThePath) {
         for (const auto& m : ui.Messages) {
             EXPECT_EQ(SjisToUtf8(m.Text), question);
             EXPECT_EQ(m.Icon, MsgIcon::Warning);
-            EXPECT_EQ(m.Buttons, MsgButtons::RetryCancel);
+            EXPECT_EQ(m.Buttons, MsgButtons::RetryAbort);
         }
         EXPECT_EQ(logs.Error.Lines(),
                   std::vector<std::string>(c.Questions, "*** DataBase Locked Error : " + f.dbA));

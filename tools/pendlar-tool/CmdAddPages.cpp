@@ -30,7 +30,7 @@ int RunAddPages(Args& args) {
         return UsageError(kName, "give at most one of --front and --end");
 
     TRegistory settings;
-    settings.LoadSettings();
+    LoadToolSettings(settings);
     if (front || end)
         settings.PdfInsType = front ? 0 : 1;
     FilingStation station(settings);

@@ -77,7 +77,7 @@ int RunCoverSheets(Args& args) {
                         SjisToUtf8(parser.ErrorText()));
 
     TRegistory settings;
-    settings.LoadSettings();
+    LoadToolSettings(settings);
 
     // The tool's standard error carries its own message only; Qt's remarks about the
     // desktop it runs without are dropped.

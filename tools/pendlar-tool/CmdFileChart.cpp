@@ -56,7 +56,7 @@ int RunFileChart(Args& args) {
         return UsageError(kName, "--qr-frame takes L,T,R,B with L < R and T < B");
 
     TRegistory settings;
-    settings.LoadSettings();
+    LoadToolSettings(settings);
     FilingStation station(settings);
     if (!station.OpenDatabase())
         return station.FirstFailure(0, "the database cannot be opened");

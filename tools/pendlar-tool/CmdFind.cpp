@@ -85,7 +85,7 @@ int RunFind(Args& args) {
                               : "検索でエラーが発生しました。\nデータベースを確認してください。";
 
     TRegistory settings;
-    settings.LoadSettings();
+    LoadToolSettings(settings);
     Database database;
     database.SetFileName(FolderOf(settings.DatabasePath) + kChartDatabaseFileName);
     if (!database.Connect())

@@ -43,7 +43,7 @@ int RunSettings(Args& args) {
         return UsageError("settings", "unexpected argument " + args.Rest().front());
 
     TRegistory settings;
-    settings.LoadSettings();
+    LoadToolSettings(settings);
 
     if (assignments.empty()) {
         for (const auto& e : SettingsTable())
@@ -62,6 +62,8 @@ int RunSettings(Args& args) {
         SettingValue value;
         if (!ParseToolValue(*entry, a.substr(eq + 1), value))
             return UsageError("settings", "value of the wrong form for " + a.substr(0, eq));
+        if (const std::string refused = SettingValueFault(*entry, value); !refused.empty())
+            return UsageError("settings", SjisToUtf8(refused));
         entry->Set(settings, value);
     }
     if (!settings.SaveSettings())

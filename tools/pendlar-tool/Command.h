@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace pendlar {
+class TRegistory;
+}
+
 namespace pendlar::tool {
 
 constexpr int kOk = 0;
@@ -60,6 +64,9 @@ int Fail(const std::string& utf8Text);
 int FailSjis(const std::string& sjisText);
 // Prints "pendlar-tool: warning: " + text (UTF-8) on standard error; the command goes on.
 void Warn(const std::string& utf8Text);
+// Loads the settings as the program does; a settings file that does not load is reported
+// on standard error (the defaults are then in force and the next save keeps the file).
+void LoadToolSettings(TRegistory& settings);
 // Prints the usage of a command on standard error and returns kUsage.
 int UsageError(const char* commandName, const std::string& why = "");
 // For a command that takes options only, once it has taken them: the usage error for an

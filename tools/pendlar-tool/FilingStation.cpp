@@ -31,8 +31,8 @@ std::string OneLine(const std::string& sjisText) {
 
 MsgResult StationUserInterface::Message(const std::string& text, const std::string& caption,
                                         MsgIcon icon, MsgButtons buttons) {
-    if (buttons == MsgButtons::RetryCancel && MessageAnswers.empty())
-        MessageAnswers.push_back(MsgResult::Cancel);
+    if (buttons == MsgButtons::RetryAbort && MessageAnswers.empty())
+        MessageAnswers.push_back(MsgResult::Abort);
     return ScriptedUserInterface::Message(text, caption, icon, buttons);
 }
 

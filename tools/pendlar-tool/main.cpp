@@ -1,5 +1,7 @@
 #include "Command.h"
 
+#include "settings/Registory.h"
+
 #include "util/Profile.h"
 #include "util/Sjis.h"
 
@@ -127,6 +129,11 @@ int FailSjis(const std::string& sjisText) {
 
 void Warn(const std::string& utf8Text) {
     std::fprintf(stderr, "pendlar-tool: warning: %s\n", utf8Text.c_str());
+}
+
+void LoadToolSettings(TRegistory& settings) {
+    if (const std::string warning = settings.LoadSettings(); !warning.empty())
+        Warn(SjisToUtf8(warning));
 }
 
 std::optional<int> RejectLeftovers(const Args& args, const char* commandName) {

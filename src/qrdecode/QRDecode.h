@@ -4,7 +4,8 @@
 // Decode(bitmap) binarises the crop, locates and samples the symbol and decodes it. The
 // text is the symbol's bytes unchanged (Shift-JIS stays Shift-JIS). A failure is a value:
 // Decode returns false and ErrorText() holds the Shift-JIS text of its code (1 symbol not
-// located, 3 unreadable or damaged beyond correction). A geometry that breaks down inside
+// located, 3 unreadable, damaged beyond correction, or holding a segment mode other than
+// numeric, alphanumeric, byte and kanji). A geometry that breaks down inside
 // the locator ends the read as a failure with an empty error text; its English reason is
 // kept in InternalError().
 #pragma once

@@ -3,6 +3,7 @@
 // and rotation, with damage where a test wants it.
 #pragma once
 
+#include "qrcode/QRMatrix.h"
 #include "util/Bitmap.h"
 
 #include <cstdint>
@@ -33,6 +34,25 @@ enum class QrMode { Auto, Byte, Kanji };
 // as Shift-JIS and uses kanji segments. Empty on failure.
 std::optional<QrMatrix> Encode(const std::string& data, int version, char level,
                                QrMode mode = QrMode::Auto);
+
+// The symbols of the structured-append set that qrencode makes of `data` at this version
+// and level, in order. Empty on failure.
+std::vector<QrMatrix> EncodeStructured(const std::string& data, int version, char level);
+
+// Bit fields (value, width), written most significant bit first.
+using BitFields = std::vector<std::pair<std::uint32_t, int>>;
+
+// A symbol whose data bits are `fields`, then the terminator and padding, put together with
+// our encoder's codeword buffer, Reed-Solomon, placement and mask (level 0-3, mask 0-7):
+// for headers that qrencode does not write.
+QrMatrix BuildSymbol(const BitFields& fields, int version, int level, int mask);
+
+// The symbol of the cover sheet for a patient number: version 1, level L, byte mode,
+// mask 0, made by our encoder.
+QrMatrix CoverSheetSymbol(const std::string& number);
+
+// From our encoder's matrix.
+QrMatrix FromEncoder(const QRMatrix& matrix);
 
 struct RenderOptions {
     double ModuleSize = 4; // pixels per module

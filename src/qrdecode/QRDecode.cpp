@@ -55,6 +55,8 @@ bool TQRDecode::Decode(const Bitmap& bitmap) {
         if (internalError_.empty())
             internalError_ = "Program Error";
     }
+    if (!decoded && !front_.Grey().Empty())
+        decoded = SecondLook();
     // A failed read must never look like a successful one to a listener: OnDecoded would
     // send it to the text of the previous read.
     if (decoded) {
@@ -64,6 +66,26 @@ bool TQRDecode::Decode(const Bitmap& bitmap) {
         OnError(*this);
     }
     return decoded;
+}
+
+// The first path's failure stands unless the second look reads the symbol: its code and
+// text, or its internal error, are what the caller sees.
+bool TQRDecode::SecondLook() {
+    const int firstCode = decorder_.ErrorCode();
+    std::string text;
+    bool read = false;
+    try {
+        read = tolerant_.Read(front_.Grey(), forceVersion_, decorder_, text);
+    } catch (const std::exception&) {
+        read = false;
+    }
+    if (!read) {
+        decorder_.SetErrorCode(firstCode);
+        return false;
+    }
+    text_ = std::move(text);
+    internalError_.clear();
+    return true;
 }
 
 } // namespace pendlar

@@ -13,6 +13,7 @@
 #include "qrdecode/Decorder.h"
 #include "qrdecode/FrontImage.h"
 #include "qrdecode/Planes.h"
+#include "qrdecode/TolerantReader.h"
 #include "util/Bitmap.h"
 
 #include <functional>
@@ -57,9 +58,12 @@ public:
     const TDecorder& Decorder() const { return decorder_; }
 
 private:
+    bool SecondLook();
+
     TPlaneInteger colours_; // kept between decodes for its memory only
     TFrontImage front_;
     TDecorder decorder_;
+    TTolerantReader tolerant_;
     int warp_ = 1;
     int forceVersion_ = 0;
     std::string text_;

@@ -239,23 +239,33 @@ bool TTolerantReader::ReadVersion(const Finder (&finders)[3], int version, TDeco
                                   std::string& text) {
     const int n = SymbolSize(version);
     const Point p0 = finders[0].Centre, p1 = finders[1].Centre, p2 = finders[2].Centre;
-    // Module centres in module units: the finder centres at 3.5, the bottom-right alignment
-    // pattern at n - 6.5.
-    const double far = n - 3.5;
-    Point fourth{p1.X + p2.X - p0.X, p1.Y + p2.Y - p0.Y};
-    double corner = far;
+    // Places in module units, a module's centre at + 0.5: the finder centres at 3.5 and
+    // n - 3.5, the bottom-right alignment pattern at n - 6.5.
+    const double far = n - 3.5, align = n - 6.5;
+    const Point column{(p1.X - p0.X) / (far - 3.5), (p1.Y - p0.Y) / (far - 3.5)};
+    const Point row{(p2.X - p0.X) / (far - 3.5), (p2.Y - p0.Y) / (far - 3.5)};
+    // The parallelogram of the finders first where there is no alignment pattern to show
+    // how the grid bends; where there is one, the grid through it, and the parallelogram
+    // when that fails.
+    const Point parallelogram{p1.X + p2.X - p0.X, p1.Y + p2.Y - p0.Y};
     if (version >= 2) {
-        const double align = n - 6.5;
-        const double t = (align - 3.5) / (far - 3.5);
-        const Point predicted{p0.X + t * (fourth.X - p0.X), p0.Y + t * (fourth.Y - p0.Y)};
-        const double module = (finders[0].Module + finders[1].Module + finders[2].Module) / 3;
+        const Point predicted{p0.X + (align - 3.5) * (column.X + row.X),
+                              p0.Y + (align - 3.5) * (column.Y + row.Y)};
         Point found;
-        if (FindAlignment(predicted, module, found)) {
-            fourth = found;
-            corner = align;
-        }
+        if (FindAlignment(predicted, column, row, found) &&
+            ReadGrid(p0, p1, p2, found, align, n, version, decorder, text))
+            return true;
     }
-    const double sx[4] = {3.5, far, 3.5, corner}, sy[4] = {3.5, 3.5, far, corner};
+    return ReadGrid(p0, p1, p2, parallelogram, far, n, version, decorder, text);
+}
+
+// Samples the modules on the projective grid that puts the finder centres P0, P1, P2 at
+// module places (3.5, 3.5), (n - 3.5, 3.5), (3.5, n - 3.5) and `fourth` at (at, at), and
+// decodes them.
+bool TTolerantReader::ReadGrid(Point p0, Point p1, Point p2, Point fourth, double at, int n,
+                               int version, TDecorder& decorder, std::string& text) {
+    const double far = n - 3.5;
+    const double sx[4] = {3.5, far, 3.5, at}, sy[4] = {3.5, 3.5, far, at};
     const double dx[4] = {p0.X, p1.X, p2.X, fourth.X}, dy[4] = {p0.Y, p1.Y, p2.Y, fourth.Y};
     const Matrix3 map = Multiply(SquareToQuad(dx, dy), Adjugate(SquareToQuad(sx, sy)));
     auto pixel = [&](double c, double r) {
@@ -287,24 +297,26 @@ bool TTolerantReader::ReadVersion(const Finder (&finders)[3], int version, TDeco
     return DecodeSamples(values, n, version, decorder, text);
 }
 
-// The centre of the alignment pattern near `predicted`: the dark core whose ring of light
-// and ring of dark around it are each a module wide, searched within two modules.
-bool TTolerantReader::FindAlignment(Point predicted, double module, Point& found) const {
-    const double step = module / 3;
+// The centre of the alignment pattern within two modules of `predicted`, `column` and `row`
+// being one module along the symbol's axes: the point whose ring one module out is
+// lightest against its centre and the ring two modules out.
+bool TTolerantReader::FindAlignment(Point predicted, Point column, Point row, Point& found) const {
+    auto at = [&](Point c, double a, double b) {
+        return Sample({c.X + a * column.X + b * row.X, c.Y + a * column.Y + b * row.Y});
+    };
+    static constexpr int kRing[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
+                                        {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
     double best = 0;
     for (int j = -6; j <= 6; ++j)
         for (int i = -6; i <= 6; ++i) {
-            const Point c{predicted.X + i * step, predicted.Y + j * step};
-            // Core darker than the light ring, the light ring lighter than the dark ring.
+            const Point c{predicted.X + (i * column.X + j * row.X) / 3,
+                          predicted.Y + (i * column.Y + j * row.Y) / 3};
             double ring = 0, outer = 0;
-            for (int k = 0; k < 8; ++k) {
-                const double a = k * 3.14159265358979323846 / 4;
-                const double ca = std::cos(a), sa = std::sin(a);
-                const double scale = (k % 2) ? std::sqrt(2.0) : 1.0;
-                ring += Sample({c.X + ca * module * scale, c.Y + sa * module * scale});
-                outer += Sample({c.X + ca * 2 * module * scale, c.Y + sa * 2 * module * scale});
+            for (const auto& d : kRing) {
+                ring += at(c, d[0], d[1]);
+                outer += at(c, 2 * d[0], 2 * d[1]);
             }
-            const double score = ring / 8 - (Sample(c) + outer / 8) / 2;
+            const double score = ring / 8 - (at(c, 0, 0) + outer / 8) / 2;
             if (score > best) {
                 best = score;
                 found = c;

@@ -1,15 +1,16 @@
 // The second look at a crop whose symbol the first, global-threshold path could not read:
 // what scans from copiers, faxes and worn sheets need.
 //
-// The grey picture is enlarged when its modules are small, smoothed and binarised against
-// the mean of its neighbourhood instead of one threshold for the whole crop, so blur, low
-// contrast and uneven paper keep the finder rings apart. The finder centres are taken to a
-// fraction of a pixel from the scan-line hits that cross them, and every module is sampled
-// in the grey picture at its place on the grid those centres span (with the alignment
-// pattern, where the version has one, for a grid that is not a parallelogram), then judged
-// against its neighbours. Every matrix so sampled must pass the same checks as the first
-// path: format BCH code, Reed-Solomon of every block, the segments, and for versions from 7
-// the version information.
+// The grey picture is enlarged when it is small, smoothed and binarised against the mean
+// of its neighbourhood instead of one threshold for the whole crop, so blur, low contrast
+// and uneven paper keep the finder rings apart. The finder centres are taken to a fraction
+// of a pixel from the scan-line hits through them, and every module is sampled in the
+// grey picture at its place on the grid those centres span (with the alignment pattern,
+// where the version has one, as a fourth point). The modules are judged first against one
+// threshold, then with the share of ink that blur brings in from their neighbours taken
+// off, measured on the modules whose colour the version fixes. Every matrix so read must
+// pass the same checks as the first path's: format BCH code, Reed-Solomon of every block,
+// the segments, and from version 7 on the version information.
 #pragma once
 
 #include "qrdecode/FindPattern.h"
@@ -46,7 +47,9 @@ private:
     Finder Refine(TPoint centre) const;
     bool ReadVersion(const Finder (&finders)[3], int version, TDecorder& decorder,
                      std::string& text);
-    bool FindAlignment(Point predicted, double module, Point& found) const;
+    bool ReadGrid(Point p0, Point p1, Point p2, Point fourth, double at, int n, int version,
+                  TDecorder& decorder, std::string& text);
+    bool FindAlignment(Point predicted, Point column, Point row, Point& found) const;
     bool DecodeSamples(const std::vector<double>& values, int n, int version, TDecorder& decorder,
                        std::string& text);
     double Sample(Point p) const;

@@ -269,6 +269,11 @@ const std::vector<std::string>& DegradationKinds() {
     return kinds;
 }
 
+Bitmap DegradeSymbol(const QRMatrix& symbol, const std::string& kind, std::uint64_t seed) {
+    Random random(seed);
+    return Degrade(symbol, ScanFor(kind, random), random);
+}
+
 std::vector<DegradedCrop> MakeDegradedCorpus(int perKind) {
     std::vector<DegradedCrop> corpus;
     const auto& kinds = DegradationKinds();

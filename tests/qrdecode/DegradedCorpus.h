@@ -18,8 +18,10 @@
 // Outside "resample" a crop has 2.5 to 5 pixels per module and a slight skew (±0.5°).
 #pragma once
 
+#include "qrcode/QRMatrix.h"
 #include "util/Bitmap.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,5 +38,8 @@ const std::vector<std::string>& DegradationKinds();
 
 // `perKind` crops of every kind, kind after kind.
 std::vector<DegradedCrop> MakeDegradedCorpus(int perKind);
+
+// Any symbol of our encoder, degraded as one kind above with the damage drawn from `seed`.
+Bitmap DegradeSymbol(const QRMatrix& symbol, const std::string& kind, std::uint64_t seed);
 
 } // namespace pendlar::test

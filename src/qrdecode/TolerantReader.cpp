@@ -202,36 +202,29 @@ bool TTolerantReader::Locate(Finder (&finders)[3]) {
 // hit alike, so the middles stay where the pattern's centre is.
 TTolerantReader::Finder TTolerantReader::Refine(TPoint centre) const {
     double sumX = 0, sumY = 0, sumSpan = 0;
-    int countX = 0, countY = 0, spans = 0;
-    for (const TLine& row : finder_.RowHits()) {
-        const double span = row.X2 - row.X1 + 1, middle = (row.X1 + row.X2 + 1) / 2.0;
-        if (std::abs(middle - (centre.X + 0.5)) > span / 7 ||
-            std::abs(row.Y1 - centre.Y) > 1.5 * span / 7)
-            continue;
-        sumX += middle;
-        sumY += row.Y1 + 0.5;
-        ++countX;
-        ++countY;
+    int hits = 0;
+    // A hit from `first` to `last` along its line, the line lying at `across`; a row hit
+    // runs along x.
+    auto take = [&](int first, int last, int across, bool row) {
+        const double span = last - first + 1, middle = (first + last + 1) / 2.0;
+        const int along = row ? centre.X : centre.Y, beside = row ? centre.Y : centre.X;
+        if (std::abs(middle - (along + 0.5)) > span / 7 ||
+            std::abs(across - beside) > 1.5 * span / 7)
+            return;
+        (row ? sumX : sumY) += middle;
+        (row ? sumY : sumX) += across + 0.5;
         sumSpan += span;
-        ++spans;
-    }
-    for (const TLine& column : finder_.ColumnHits()) {
-        const double span = column.Y2 - column.Y1 + 1, middle = (column.Y1 + column.Y2 + 1) / 2.0;
-        if (std::abs(middle - (centre.Y + 0.5)) > span / 7 ||
-            std::abs(column.X1 - centre.X) > 1.5 * span / 7)
-            continue;
-        sumY += middle;
-        sumX += column.X1 + 0.5;
-        ++countX;
-        ++countY;
-        sumSpan += span;
-        ++spans;
-    }
+        ++hits;
+    };
+    for (const TLine& line : finder_.RowHits())
+        take(line.X1, line.X2, line.Y1, true);
+    for (const TLine& line : finder_.ColumnHits())
+        take(line.Y1, line.Y2, line.X1, false);
     Finder f;
-    if (spans == 0)
+    if (hits == 0)
         return f;
-    f.Centre = {sumX / countX / scale_, sumY / countY / scale_};
-    f.Module = sumSpan / spans / 7 / scale_;
+    f.Centre = {sumX / hits / scale_, sumY / hits / scale_};
+    f.Module = sumSpan / hits / 7 / scale_;
     return f;
 }
 

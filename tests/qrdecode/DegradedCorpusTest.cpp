@@ -3,6 +3,7 @@
 // least the share of crops read when the floors below were set. bench/qrdecode compares
 // the same crops with zbarimg.
 #include "DegradedCorpus.h"
+#include "SymbolMaker.h"
 #include "qrcode/QRSymbolEncoder.h"
 #include "qrdecode/Decorder.h"
 #include "qrdecode/FrontImage.h"
@@ -60,14 +61,8 @@ TEST(DegradedCorpusTest, SecondLookReadsLargerVersions) {
         const QRSymbol symbol = EncodeQRSymbol(request);
         ASSERT_TRUE(symbol.Ok);
         const Bitmap image = test::DegradeSymbol(symbol.Matrix, "skew", 100 + version);
-        TPlaneInteger colours(image.Width(), image.Height());
-        for (int y = 0; y < image.Height(); ++y)
-            for (int x = 0; x < image.Width(); ++x) {
-                const Rgb c = image.Pixel(x, y);
-                colours.Set(x, y, c.R | (c.G << 8) | (c.B << 16));
-            }
         TFrontImage front;
-        front.Binarise(colours);
+        front.Binarise(test::ColoursOf(image));
 
         TTolerantReader reader;
         TDecorder decorder;

@@ -143,6 +143,16 @@ Bitmap Render(const QrMatrix& symbol, const RenderOptions& o) {
     return image;
 }
 
+TPlaneInteger ColoursOf(const Bitmap& image) {
+    TPlaneInteger colours(image.Width(), image.Height());
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x) {
+            const Rgb c = image.Pixel(x, y);
+            colours.Set(x, y, c.R | (c.G << 8) | (c.B << 16));
+        }
+    return colours;
+}
+
 std::vector<std::pair<int, int>> CodewordModules(int version, int index) {
     const TArrangement layout(version);
     const int n = layout.Size();

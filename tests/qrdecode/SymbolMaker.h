@@ -4,6 +4,7 @@
 #pragma once
 
 #include "qrcode/QRMatrix.h"
+#include "qrdecode/Planes.h"
 #include "util/Bitmap.h"
 
 #include <cstdint>
@@ -65,6 +66,9 @@ struct RenderOptions {
 // The symbol drawn into an Rgb24 bitmap. Each pixel is the average of 4 × 4 samples, so a
 // turned or fractional-size symbol has the soft edges of a scan.
 Bitmap Render(const QrMatrix& symbol, const RenderOptions& options = {});
+
+// The picture as the decoder's colour plane (red in the low byte).
+TPlaneInteger ColoursOf(const Bitmap& image);
 
 // The (column, row) positions of the eight modules of data codeword `index`, in the
 // standard placement order of the version (n = 4v + 17).

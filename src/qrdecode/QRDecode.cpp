@@ -27,6 +27,9 @@ void TQRDecode::SetForceVersion(int version) {
 bool TQRDecode::Decode(const Bitmap& bitmap) {
     internalError_.clear();
     bool decoded = false;
+    // The second look reads the grey picture of this crop; a failure before the crop was
+    // converted would leave it the previous crop's, and its text must not come back.
+    bool binarised = false;
     try {
         const int w = bitmap.Empty() ? 0 : bitmap.Width();
         const int h = bitmap.Empty() ? 0 : bitmap.Height();
@@ -45,6 +48,7 @@ bool TQRDecode::Decode(const Bitmap& bitmap) {
             }
         }
         const TPlaneBoolean& binary = front_.Binarise(colours_);
+        binarised = true;
         decorder_.SetForcedVersion(forceVersion_);
         text_ = decorder_.Decode(binary);
         decoded = decorder_.ErrorCode() == TBase::kNoError;
@@ -55,7 +59,7 @@ bool TQRDecode::Decode(const Bitmap& bitmap) {
         if (internalError_.empty())
             internalError_ = "Program Error";
     }
-    if (!decoded && !front_.Grey().Empty())
+    if (!decoded && binarised && !front_.Grey().Empty())
         decoded = SecondLook();
     // A failed read must never look like a successful one to a listener: OnDecoded would
     // send it to the text of the previous read.

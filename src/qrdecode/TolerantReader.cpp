@@ -91,6 +91,38 @@ bool VersionInformationMatches(const TPlaneBoolean& matrix, int version) {
     return std::popcount(top ^ code) <= 3 || std::popcount(bottom ^ code) <= 3;
 }
 
+// One line enlarged `scale` times (1 or 2) by linear interpolation between pixel centres,
+// then each value replaced by the mean of itself and its neighbours on the line.
+void EnlargeAndSmooth(const std::vector<float>& in, int scale, std::vector<float>& out) {
+    const int n = static_cast<int>(in.size());
+    auto at = [&](int i) { return in[static_cast<std::size_t>(std::clamp(i, 0, n - 1))]; };
+    std::vector<float> enlarged(static_cast<std::size_t>(n) * scale);
+    for (int i = 0; i < n; ++i) {
+        if (scale == 1) {
+            enlarged[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>(i)];
+        } else {
+            // The two halves of pixel i lie a quarter of a pixel from its centre.
+            enlarged[static_cast<std::size_t>(2 * i)] = 0.25f * at(i - 1) + 0.75f * at(i);
+            enlarged[static_cast<std::size_t>(2 * i + 1)] = 0.75f * at(i) + 0.25f * at(i + 1);
+        }
+    }
+    const int m = n * scale;
+    out.resize(static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i) {
+        float sum = enlarged[static_cast<std::size_t>(i)];
+        int count = 1;
+        if (i > 0) {
+            sum += enlarged[static_cast<std::size_t>(i - 1)];
+            ++count;
+        }
+        if (i + 1 < m) {
+            sum += enlarged[static_cast<std::size_t>(i + 1)];
+            ++count;
+        }
+        out[static_cast<std::size_t>(i)] = sum / static_cast<float>(count);
+    }
+}
+
 } // namespace
 
 bool TTolerantReader::Read(const TPlaneInteger& grey, int forcedVersion, TDecorder& decorder,
@@ -131,25 +163,27 @@ void TTolerantReader::Prepare(const TPlaneInteger& grey) {
     scale_ = std::max(w, h) <= kEnlargeUpTo ? 2 : 1;
     const int sw = w * scale_, sh = h * scale_;
 
-    // Enlarged by bilinear interpolation, then smoothed over 3 × 3 pixels against noise.
-    TPlaneInteger enlarged(sw, sh);
-    for (int y = 0; y < sh; ++y)
-        for (int x = 0; x < sw; ++x)
-            enlarged.Set(x, y,
-                         static_cast<std::int32_t>(
-                             std::lround(Sample({(x + 0.5) / scale_, (y + 0.5) / scale_}))));
+    // Enlarged by linear interpolation, then smoothed over 3 × 3 pixels against noise; both
+    // are done along the rows, then along the columns.
+    std::vector<float> rows(static_cast<std::size_t>(sw) * h);
+    std::vector<float> line, out;
+    for (int y = 0; y < h; ++y) {
+        line.resize(static_cast<std::size_t>(w));
+        for (int x = 0; x < w; ++x)
+            line[static_cast<std::size_t>(x)] = static_cast<float>(grey.At(x, y));
+        EnlargeAndSmooth(line, scale_, out);
+        std::copy(out.begin(), out.end(), rows.begin() + static_cast<std::ptrdiff_t>(y) * sw);
+    }
     work_.Reset(sw, sh);
-    for (int y = 0; y < sh; ++y)
-        for (int x = 0; x < sw; ++x) {
-            int sum = 0, count = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    if (enlarged.Contains(x + dx, y + dy)) {
-                        sum += enlarged.At(x + dx, y + dy);
-                        ++count;
-                    }
-            work_.Set(x, y, sum / count);
-        }
+    for (int x = 0; x < sw; ++x) {
+        line.resize(static_cast<std::size_t>(h));
+        for (int y = 0; y < h; ++y)
+            line[static_cast<std::size_t>(y)] = rows[static_cast<std::size_t>(y) * sw + x];
+        EnlargeAndSmooth(line, scale_, out);
+        for (int y = 0; y < sh; ++y)
+            work_.Set(x, y,
+                      static_cast<std::int32_t>(std::lround(out[static_cast<std::size_t>(y)])));
+    }
 
     // The spread between ink and paper, from the darkest and lightest few per cent.
     int histogram[256] = {};

@@ -12,9 +12,9 @@
 namespace pendlar {
 namespace {
 
-// Crops up to this size are enlarged twice before the finder search: at one and a half
-// pixels per module the 1:1:3:1:1 runs are one or two pixels long, too short to survive
-// a threshold; enlarged, they keep their proportions.
+// Crops up to this size are enlarged to twice their size before the finder search: at one
+// and a half pixels per module the 1:1:3:1:1 runs are one or two pixels long, too short to
+// survive a threshold; enlarged, they keep their proportions.
 constexpr int kEnlargeUpTo = 400;
 
 struct Matrix3 {
@@ -352,6 +352,8 @@ bool TTolerantReader::FindAlignment(Point predicted, Point column, Point row, Po
     return best > 0;
 }
 
+namespace {
+
 // The colour every module of a version has whatever the data: finders, separators,
 // timing patterns, alignment patterns, the dark module and the quiet zone around the
 // symbol (coordinates from −1 to n). 1 dark, 0 light, −1 not known.
@@ -395,6 +397,8 @@ std::vector<int> KnownModules(int version) {
     set(8, n - 8, 1);
     return known;
 }
+
+} // namespace
 
 bool TTolerantReader::DecodeSamples(const std::vector<double>& values, int n, int version,
                                     TDecorder& decorder, std::string& text) {

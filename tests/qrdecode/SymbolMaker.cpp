@@ -4,7 +4,6 @@
 #include "qrcode/CodewordBuffer.h"
 #include "qrcode/QRSymbolEncoder.h"
 #include "qrcode/QRTables.h"
-#include "qrcode/QRTypes.h"
 #include "qrdecode/Arrangement.h"
 #include "qrdecode/Module.h"
 
@@ -98,16 +97,6 @@ QrMatrix BuildSymbol(const BitFields& fields, int version, int level, int mask) 
     matrix.PlaceCodewords(InterleaveQRBlocks(buffer.Codewords(), version, level));
     matrix.ApplyMask(mask, level);
     return FromEncoder(matrix);
-}
-
-QrMatrix CoverSheetSymbol(const std::string& number) {
-    QRSymbolRequest request;
-    request.Data = number;
-    request.Version = 1;
-    request.Eclevel = 0;
-    request.Emode = qrByte;
-    request.Masktype = 0;
-    return FromEncoder(EncodeQRSymbol(request).Matrix);
 }
 
 Bitmap Render(const QrMatrix& symbol, const RenderOptions& o) {

@@ -48,10 +48,6 @@ using BitFields = std::vector<std::pair<std::uint32_t, int>>;
 // for headers that qrencode does not write.
 QrMatrix BuildSymbol(const BitFields& fields, int version, int level, int mask);
 
-// The symbol of the cover sheet for a patient number: version 1, level L, byte mode,
-// mask 0, made by our encoder.
-QrMatrix CoverSheetSymbol(const std::string& number);
-
 // From our encoder's matrix.
 QrMatrix FromEncoder(const QRMatrix& matrix);
 

@@ -5,6 +5,7 @@
 namespace pendlar {
 namespace {
 
+constexpr int kModeTerminator = 0;
 constexpr int kModeNumeric = 1;
 constexpr int kModeAlphanumeric = 2;
 constexpr int kModeByte = 4;
@@ -58,8 +59,13 @@ bool TDataBlockReader::Read(std::string& text) {
         case kModeKanji:
             mode = TSegmentMode::Kanji;
             break;
+        case kModeTerminator:
+            return true;
         default:
-            return true; // terminator, or a mode this decoder does not take
+            // ECI, FNC1, structured append, Hanzi or no mode at all. Stopping here would
+            // hand over the text read so far as if it were the whole: "12345" of "12345"
+            // + ECI + "678" is a valid patient number, and someone else's.
+            return false;
         }
         count_ = static_cast<int>(ReadBits(CharacterCountBits(version_, mode)));
         if (overrun_)

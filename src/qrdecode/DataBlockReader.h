@@ -1,8 +1,8 @@
 // Reads the data segments of a corrected symbol into its text: numeric, alphanumeric,
-// 8-bit byte and kanji segments, one after the other, until a terminator or a mode this
-// decoder does not take (ECI, FNC1, structured append). Bytes are kept as they are, so
-// Shift-JIS text comes out as Shift-JIS; kanji characters come out as their Shift-JIS
-// codes.
+// 8-bit byte and kanji segments, one after the other, until a terminator or the end of
+// the data. Bytes are kept as they are, so Shift-JIS text comes out as Shift-JIS; kanji
+// characters come out as their Shift-JIS codes. A symbol holding any other mode (ECI,
+// FNC1, structured append, Hanzi, or an indicator that names no mode) is refused whole.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,8 @@ public:
 
     // Appends the text of every segment to `text`. False when a segment does not fit the
     // data it claims (its count runs past the last codeword, or a value is outside its
-    // mode's range): such a symbol is damaged, and its text is not to be trusted.
+    // mode's range), or when a mode other than the four above follows: the text would
+    // then be cut at that segment, and a cut text is not to be trusted.
     bool Read(std::string& text);
 
     int Mode() const { return mode_; }

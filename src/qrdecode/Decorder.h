@@ -4,8 +4,9 @@
 // placement, de-interleaving and Reed-Solomon correction of each block, and the data
 // segments. A failed read leaves an error code and its text and no text: 1 when the
 // symbol cannot be located, 3 when its format information or a block is beyond
-// correction or its data do not parse. Damage within the correction capacity of the
-// level is corrected; beyond it the read fails instead of giving another text.
+// correction, or its data do not parse or hold a mode this decoder does not read. Damage
+// within the correction capacity of the level is corrected; beyond it the read fails
+// instead of giving another text.
 #pragma once
 
 #include "qrdecode/ImageReader.h"

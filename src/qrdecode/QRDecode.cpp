@@ -27,6 +27,9 @@ void TQRDecode::SetForceVersion(int version) {
 bool TQRDecode::Decode(const Bitmap& bitmap) {
     internalError_.clear();
     bool decoded = false;
+    // The second look reads the grey picture of this crop; a failure before the crop was
+    // converted would leave it the previous crop's, and its text must not come back.
+    bool binarised = false;
     try {
         const int w = bitmap.Empty() ? 0 : bitmap.Width();
         const int h = bitmap.Empty() ? 0 : bitmap.Height();
@@ -45,6 +48,7 @@ bool TQRDecode::Decode(const Bitmap& bitmap) {
             }
         }
         const TPlaneBoolean& binary = front_.Binarise(colours_);
+        binarised = true;
         decorder_.SetForcedVersion(forceVersion_);
         text_ = decorder_.Decode(binary);
         decoded = decorder_.ErrorCode() == TBase::kNoError;
@@ -55,6 +59,8 @@ bool TQRDecode::Decode(const Bitmap& bitmap) {
         if (internalError_.empty())
             internalError_ = "Program Error";
     }
+    if (!decoded && binarised && !front_.Grey().Empty())
+        decoded = SecondLook();
     // A failed read must never look like a successful one to a listener: OnDecoded would
     // send it to the text of the previous read.
     if (decoded) {
@@ -64,6 +70,26 @@ bool TQRDecode::Decode(const Bitmap& bitmap) {
         OnError(*this);
     }
     return decoded;
+}
+
+// The first path's failure stands unless the second look reads the symbol: its code and
+// text, or its internal error, are what the caller sees.
+bool TQRDecode::SecondLook() {
+    const int firstCode = decorder_.ErrorCode();
+    std::string text;
+    bool read = false;
+    try {
+        read = tolerant_.Read(front_.Grey(), forceVersion_, decorder_, text);
+    } catch (const std::exception&) {
+        read = false;
+    }
+    if (!read) {
+        decorder_.SetErrorCode(firstCode);
+        return false;
+    }
+    text_ = std::move(text);
+    internalError_.clear();
+    return true;
 }
 
 } // namespace pendlar

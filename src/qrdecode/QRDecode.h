@@ -1,10 +1,14 @@
 // The QR decoder as the rest of the program sees it: one object, created once, that reads
 // the symbol in a crop and keeps its settings between reads.
 //
-// Decode(bitmap) binarises the crop, locates and samples the symbol and decodes it. The
-// text is the symbol's bytes unchanged (Shift-JIS stays Shift-JIS). A failure is a value:
-// Decode returns false and ErrorText() holds the Shift-JIS text of its code (1 symbol not
-// located, 3 unreadable or damaged beyond correction). A geometry that breaks down inside
+// Decode(bitmap) binarises the crop with one global threshold, locates and samples the
+// symbol and decodes it. When that finds no symbol or its reading fails a check, a second
+// look made for degraded scans (TTolerantReader) tries the same crop again; its reading
+// must pass the same checks, and if it fails too the first failure is what the caller
+// sees. The text is the symbol's bytes unchanged (Shift-JIS stays Shift-JIS). A failure is
+// a value: Decode returns false and ErrorText() holds the Shift-JIS text of its code (1
+// symbol not located, 3 unreadable, damaged beyond correction, or holding a segment mode
+// other than numeric, alphanumeric, byte and kanji). A geometry that breaks down inside
 // the locator ends the read as a failure with an empty error text; its English reason is
 // kept in InternalError().
 #pragma once
@@ -12,6 +16,7 @@
 #include "qrdecode/Decorder.h"
 #include "qrdecode/FrontImage.h"
 #include "qrdecode/Planes.h"
+#include "qrdecode/TolerantReader.h"
 #include "util/Bitmap.h"
 
 #include <functional>
@@ -28,7 +33,7 @@ public:
     // Radius in modules of the bottom-right corner search; kept within 1..6.
     void SetWarp(int modules);
     int Warp() const { return warp_; }
-    // Brightness offset of the binarisation; kept within 1..255. 7 until first set.
+    // Brightness offset of the global binarisation; kept within 1..255. 7 until first set.
     void SetResolver(int offset);
     int Resolver() const { return front_.Offset(); }
     // 0 = find the version (below 15); 1-40 = read every symbol as that version.
@@ -56,9 +61,12 @@ public:
     const TDecorder& Decorder() const { return decorder_; }
 
 private:
+    bool SecondLook();
+
     TPlaneInteger colours_; // kept between decodes for its memory only
     TFrontImage front_;
     TDecorder decorder_;
+    TTolerantReader tolerant_;
     int warp_ = 1;
     int forceVersion_ = 0;
     std::string text_;

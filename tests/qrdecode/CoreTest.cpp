@@ -65,11 +65,9 @@ TEST(SegmentTest, ReadsSegmentsAndRefusesBrokenOnes) {
          true,
          "\x93\x5F\xE4\xAA"},
         {"byte then terminator cut short", 1, {{4, 4}, {1, 8}, {'Z', 8}}, true, "Z"},
-        {"unsupported mode ends the text",
-         1,
-         {{4, 4}, {1, 8}, {'A', 8}, {7, 4}, {3, 8}},
-         true,
-         "A"},
+        // A mode this decoder does not read refuses the symbol rather than cutting its
+        // text: ECI here, the others in the test below.
+        {"ECI after a segment", 1, {{4, 4}, {1, 8}, {'A', 8}, {7, 4}, {3, 8}}, false, ""},
         {"count widths of version 27",
          27,
          {{1, 4}, {2, 14}, {42, 7}, {4, 4}, {1, 16}, {'x', 8}},
@@ -86,6 +84,20 @@ TEST(SegmentTest, ReadsSegmentsAndRefusesBrokenOnes) {
         EXPECT_EQ(reader.Read(text), c.Ok) << c.Name;
         if (c.Ok) {
             EXPECT_EQ(text, c.Text) << c.Name;
+        }
+    }
+}
+
+TEST(SegmentTest, EveryModeIndicatorButTheFourAndTheTerminatorIsRefused) {
+    for (std::uint32_t mode = 0; mode < 16; ++mode) {
+        TDataBlockReader reader(Codewords({{4, 4}, {1, 8}, {'A', 8}, {mode, 4}, {0, 16}}), 1);
+        std::string text;
+        const bool read = reader.Read(text);
+        if (mode == 0) {
+            EXPECT_TRUE(read);
+            EXPECT_EQ(text, "A");
+        } else if (mode != 1 && mode != 2 && mode != 4 && mode != 8) {
+            EXPECT_FALSE(read) << "mode " << mode;
         }
     }
 }

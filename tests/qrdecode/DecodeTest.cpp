@@ -2,6 +2,8 @@
 // and a damaged symbol must fail rather than give another text.
 #include "SymbolMaker.h"
 #include "TempDir.h"
+#include "qrcode/QRSymbolEncoder.h"
+#include "qrcode/QRTypes.h"
 #include "qrdecode/Decorder.h"
 #include "qrdecode/QRDecode.h"
 #include "qrdecode/SymbolTables.h"
@@ -363,6 +365,65 @@ TEST(DecodeTest, SettingsAreKeptInRange) {
     EXPECT_EQ(decoder.ForceVersion(), 40);
     decoder.SetForceVersion(-1);
     EXPECT_EQ(decoder.ForceVersion(), 0);
+}
+
+// Symbols that hold a mode beyond numeric, alphanumeric, byte and kanji are refused as
+// unreadable: cut at that segment, "12345" + ECI + "678" would read as the valid patient
+// number 12345. The plain symbol made the same way decodes.
+TEST(DecodeTest, OtherModesRefuseTheSymbol) {
+    using test::BitFields;
+    const BitFields numeric12345 = {{1, 4}, {5, 10}, {123, 10}, {45, 7}};
+    const BitFields byte678 = {{4, 4}, {3, 8}, {'6', 8}, {'7', 8}, {'8', 8}};
+    auto join = [](std::initializer_list<BitFields> parts) {
+        BitFields all;
+        for (const BitFields& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const BitFields eci = {{7, 4}, {3, 8}};          // ECI 000003 (ISO 8859-1)
+    const BitFields fnc1First = {{5, 4}};            // GS1
+    const BitFields fnc1Second = {{9, 4}, {'A', 8}}; // application indicator
+    const BitFields hanzi = {{13, 4}, {1, 4}, {1, 8}, {0x0100, 13}};
+    const BitFields unknown = {{15, 4}, {0, 8}};
+
+    ASSERT_TRUE(test::HaveProgram("qrencode"));
+    const auto structured = test::EncodeStructured("1234567890123456789012345", 1, 'L');
+    ASSERT_EQ(structured.size(), 2u);
+    QRSymbolRequest linked;
+    linked.Data = "12345";
+    linked.Emode = qrNumeric;
+    linked.Masktype = 2;
+    linked.Connect = true;
+    linked.Total = 2;
+
+    struct Case {
+        const char* Name;
+        test::QrMatrix Symbol;
+    };
+    const Case refused[] = {
+        {"ECI between segments", test::BuildSymbol(join({numeric12345, eci, byte678}), 1, 0, 0)},
+        {"ECI first", test::BuildSymbol(join({eci, numeric12345}), 2, 1, 3)},
+        {"FNC1 first position", test::BuildSymbol(join({fnc1First, numeric12345}), 1, 2, 5)},
+        {"FNC1 second position", test::BuildSymbol(join({fnc1Second, numeric12345}), 1, 0, 6)},
+        {"Hanzi", test::BuildSymbol(join({numeric12345, hanzi}), 1, 3, 1)},
+        {"unknown mode", test::BuildSymbol(join({numeric12345, unknown}), 1, 0, 7)},
+        {"structured append, our encoder", test::FromEncoder(EncodeQRSymbol(linked).Matrix)},
+        {"structured append, qrencode 1 of 2", structured[0]},
+        {"structured append, qrencode 2 of 2", structured[1]},
+    };
+    TQRDecode decoder;
+    ASSERT_TRUE(decoder.Decode(Render(test::BuildSymbol(numeric12345, 1, 0, 0))));
+    EXPECT_EQ(decoder.Text(), "12345");
+    for (const Case& c : refused) {
+        ASSERT_GT(c.Symbol.Size, 0) << c.Name;
+        int errors = 0;
+        decoder.OnError = [&](TQRDecode&) { ++errors; };
+        EXPECT_FALSE(decoder.Decode(Render(c.Symbol))) << c.Name;
+        EXPECT_EQ(decoder.ErrorCode(), 3) << c.Name;
+        EXPECT_EQ(decoder.ErrorText(), kUnreadable) << c.Name;
+        EXPECT_EQ(decoder.Text(), "") << c.Name;
+        EXPECT_EQ(errors, 1) << c.Name;
+    }
 }
 
 // A second finder-like mark of smaller modules beside the symbol draws fewer hits; the

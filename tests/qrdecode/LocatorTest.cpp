@@ -17,14 +17,8 @@ namespace pendlar {
 namespace {
 
 TPlaneBoolean BinaryOf(const Bitmap& image) {
-    TPlaneInteger colours(image.Width(), image.Height());
-    for (int y = 0; y < image.Height(); ++y)
-        for (int x = 0; x < image.Width(); ++x) {
-            const Rgb c = image.Pixel(x, y);
-            colours.Set(x, y, c.R | (c.G << 8) | (c.B << 16));
-        }
     TFrontImage front;
-    return front.Binarise(colours);
+    return front.Binarise(test::ColoursOf(image));
 }
 
 // One row of runs, light first.

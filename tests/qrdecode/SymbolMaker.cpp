@@ -1,29 +1,23 @@
 #include "SymbolMaker.h"
 
 #include "TempDir.h"
+#include "qrcode/CodewordBuffer.h"
+#include "qrcode/QRSymbolEncoder.h"
+#include "qrcode/QRTables.h"
 #include "qrdecode/Arrangement.h"
 #include "qrdecode/Module.h"
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
 #include <sstream>
 
 namespace pendlar::test {
 
-std::optional<QrMatrix> Encode(const std::string& data, int version, char level, QrMode mode) {
-    TempDir dir;
-    const auto input = WriteFile(dir.Path() / "data", data);
-    std::string command = "qrencode -t ASCII -m 0 -o - -v " + std::to_string(version) + " -l " +
-                          std::string(1, level);
-    if (mode == QrMode::Byte)
-        command += " -8";
-    if (mode == QrMode::Kanji)
-        command += " -k";
-    command += " -r '" + input.string() + "' 2>/dev/null";
-    std::string out;
-    if (RunCommand(command, &out) != 0)
-        return std::nullopt;
+namespace {
 
+// qrencode's ASCII picture without margin: two characters per module, '#' dark.
+QrMatrix FromAscii(const std::string& out) {
     std::vector<std::string> lines;
     std::istringstream stream(out);
     for (std::string line; std::getline(stream, line);)
@@ -39,6 +33,70 @@ std::optional<QrMatrix> Encode(const std::string& data, int version, char level,
                       lines[static_cast<std::size_t>(row)][at] == '#');
         }
     return m;
+}
+
+std::string QrencodeOptions(int version, char level) {
+    return "qrencode -t ASCII -m 0 -v " + std::to_string(version) + " -l " + std::string(1, level);
+}
+
+} // namespace
+
+std::optional<QrMatrix> Encode(const std::string& data, int version, char level, QrMode mode) {
+    TempDir dir;
+    const auto input = WriteFile(dir.Path() / "data", data);
+    std::string command = QrencodeOptions(version, level) + " -o -";
+    if (mode == QrMode::Byte)
+        command += " -8";
+    if (mode == QrMode::Kanji)
+        command += " -k";
+    command += " -r '" + input.string() + "' 2>/dev/null";
+    std::string out;
+    if (RunCommand(command, &out) != 0)
+        return std::nullopt;
+    return FromAscii(out);
+}
+
+std::vector<QrMatrix> EncodeStructured(const std::string& data, int version, char level) {
+    TempDir dir;
+    const auto input = WriteFile(dir.Path() / "data", data);
+    // With -S qrencode writes one file per symbol: set-01.txt, set-02.txt, ...
+    if (RunCommand(QrencodeOptions(version, level) + " -S -8 -o '" +
+                   (dir.Path() / "set.txt").string() + "' -r '" + input.string() +
+                   "' 2>/dev/null") != 0)
+        return {};
+    std::vector<QrMatrix> symbols;
+    for (int i = 1;; ++i) {
+        const auto path =
+            dir.Path() / ("set-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt");
+        std::ifstream file(path);
+        if (!file)
+            break;
+        std::ostringstream out;
+        out << file.rdbuf();
+        symbols.push_back(FromAscii(out.str()));
+    }
+    return symbols;
+}
+
+QrMatrix FromEncoder(const QRMatrix& matrix) {
+    QrMatrix m;
+    m.Size = matrix.Side();
+    m.Dark.assign(static_cast<std::size_t>(m.Size * m.Size), 0);
+    for (int row = 0; row < m.Size; ++row)
+        for (int column = 0; column < m.Size; ++column)
+            m.Set(column, row, matrix.Dark(row, column));
+    return m;
+}
+
+QrMatrix BuildSymbol(const BitFields& fields, int version, int level, int mask) {
+    CodewordBuffer buffer(QRDataCodewords(version, level));
+    for (auto [value, bits] : fields)
+        buffer.Append(value, bits);
+    buffer.Finish();
+    QRMatrix matrix(version);
+    matrix.PlaceCodewords(InterleaveQRBlocks(buffer.Codewords(), version, level));
+    matrix.ApplyMask(mask, level);
+    return FromEncoder(matrix);
 }
 
 Bitmap Render(const QrMatrix& symbol, const RenderOptions& o) {
@@ -72,6 +130,16 @@ Bitmap Render(const QrMatrix& symbol, const RenderOptions& o) {
                 {mix(o.Dark.R, o.Light.R), mix(o.Dark.G, o.Light.G), mix(o.Dark.B, o.Light.B)});
         }
     return image;
+}
+
+TPlaneInteger ColoursOf(const Bitmap& image) {
+    TPlaneInteger colours(image.Width(), image.Height());
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x) {
+            const Rgb c = image.Pixel(x, y);
+            colours.Set(x, y, c.R | (c.G << 8) | (c.B << 16));
+        }
+    return colours;
 }
 
 std::vector<std::pair<int, int>> CodewordModules(int version, int index) {

@@ -3,6 +3,8 @@
 // and rotation, with damage where a test wants it.
 #pragma once
 
+#include "qrcode/QRMatrix.h"
+#include "qrdecode/Planes.h"
 #include "util/Bitmap.h"
 
 #include <cstdint>
@@ -34,6 +36,21 @@ enum class QrMode { Auto, Byte, Kanji };
 std::optional<QrMatrix> Encode(const std::string& data, int version, char level,
                                QrMode mode = QrMode::Auto);
 
+// The symbols of the structured-append set that qrencode makes of `data` at this version
+// and level, in order. Empty on failure.
+std::vector<QrMatrix> EncodeStructured(const std::string& data, int version, char level);
+
+// Bit fields (value, width), written most significant bit first.
+using BitFields = std::vector<std::pair<std::uint32_t, int>>;
+
+// A symbol whose data bits are `fields`, then the terminator and padding, put together with
+// our encoder's codeword buffer, Reed-Solomon, placement and mask (level 0-3, mask 0-7):
+// for headers that qrencode does not write.
+QrMatrix BuildSymbol(const BitFields& fields, int version, int level, int mask);
+
+// From our encoder's matrix.
+QrMatrix FromEncoder(const QRMatrix& matrix);
+
 struct RenderOptions {
     double ModuleSize = 4; // pixels per module
     int QuietZone = 4;     // modules of light margin
@@ -45,6 +62,9 @@ struct RenderOptions {
 // The symbol drawn into an Rgb24 bitmap. Each pixel is the average of 4 × 4 samples, so a
 // turned or fractional-size symbol has the soft edges of a scan.
 Bitmap Render(const QrMatrix& symbol, const RenderOptions& options = {});
+
+// The picture as the decoder's colour plane (red in the low byte).
+TPlaneInteger ColoursOf(const Bitmap& image);
 
 // The (column, row) positions of the eight modules of data codeword `index`, in the
 // standard placement order of the version (n = 4v + 17).

@@ -3,6 +3,8 @@
 //
 // The view only shows; every change goes through PageIntake first (the reorder rules,
 // deleting, the caption cut) and the view then rewrites the items the intake says changed.
+// Its highlight is always the intake's selected page, the page a delete takes: the right
+// button acts on pages without moving it.
 #pragma once
 
 #include <QListWidget>
@@ -29,7 +31,10 @@ public:
     int ItemIndexAt(const QPoint& viewportPos) const;
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -37,6 +42,7 @@ protected:
 
 private:
     void Refill(int index);
+    void ShowSelected();
     QIcon IconFor(int imageIndex) const;
 
     PageIntake* intake_ = nullptr;

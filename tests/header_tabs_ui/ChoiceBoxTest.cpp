@@ -22,7 +22,10 @@ TEST(HeaderTabsChoices, RelationshipBoxesShowTheirLongestItemWhole) {
     static int argc = 1;
     static char name[] = "header_tabs_ui_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen"); // no display is needed
+    // Never destroyed: Qt's own globals are gone by the time statics are.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
     QTabWidget tabs;
     for (const TabInfo& tab : RecordTabs()) {
         auto* page = new QWidget;

@@ -113,6 +113,8 @@ QPrinter& TPrintFormatForm::Printer() {
     return *printer_;
 }
 
+// Qt leaves a printer whose document could not begin in its active state, where it refuses
+// every later setting, the printer dialog's included: the next print would fail the same way.
 void TPrintFormatForm::RenewPrinter() {
     auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (printer_) {

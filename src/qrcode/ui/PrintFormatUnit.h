@@ -46,9 +46,8 @@ public:
     // Shows the other windows; exec() unless set.
     ModalRunner Modal;
     // The printer every sheet goes to (set up by the cover-sheet window's printer dialog).
-    // A print that fails replaces it with a fresh one keeping the choice of printer or file
-    // (Qt keeps a printer whose document could not begin "active", refusing every later
-    // setting), so hold the reference no longer than one step.
+    // A print that fails replaces it with a fresh one keeping the printer or file chosen, so
+    // hold the reference no longer than one step.
     QPrinter& Printer();
     // The patient list "印刷" prints from (Shift-JIS lines); the caller enables FileNemu.
     void SetPrintLines(const std::vector<std::string>* lines) { lines_ = lines; }

@@ -124,17 +124,21 @@ TEST_F(IntakeUi, CaptionsTypedInPlaceAreCutAndAltRightDeletesTheSelectedPage) {
 TEST_F(IntakeUi, RightButtonActionsLeaveTheHighlightOnTheSelectedPage) {
     for (int i = 0; i < 5; ++i)
         Page(std::string(1, static_cast<char>('a' + i)) + ".png", i + 1);
-    station->Intake().ScannerReadClick(false);
-    const char* names[] = {"A", "B", "C", "D", "E"};
-    for (int i = 0; i < 5; ++i)
-        View().item(i)->setText(names[i]);
     auto highlighted = [&] {
         std::vector<int> rows;
         for (QListWidgetItem* it : View().selectedItems())
             rows.push_back(View().row(it));
         return rows;
     };
-    EXPECT_EQ(highlighted(), std::vector<int>{0}) << "an intake selects the first page";
+    // An intake selects the first page, whichever was selected before.
+    for (int before : {-1, 3}) {
+        station->Intake().SetSelectedPage(before);
+        station->Intake().ScannerReadClick(false);
+        EXPECT_EQ(highlighted(), std::vector<int>{0}) << before;
+    }
+    const char* names[] = {"A", "B", "C", "D", "E"};
+    for (int i = 0; i < 5; ++i)
+        View().item(i)->setText(names[i]);
     Click(1, Qt::LeftButton, Qt::NoModifier);
     ASSERT_EQ(station->Intake().SelectedPage(), 1);
 

@@ -29,6 +29,8 @@ public:
 
     // The item at a point of the viewport, or -1.
     int ItemIndexAt(const QPoint& viewportPos) const;
+    // Puts the highlight on the intake's selected page (none when it names no page).
+    void ShowSelected();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -42,7 +44,6 @@ protected:
 
 private:
     void Refill(int index);
-    void ShowSelected();
     QIcon IconFor(int imageIndex) const;
 
     PageIntake* intake_ = nullptr;

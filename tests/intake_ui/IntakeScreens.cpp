@@ -1,5 +1,6 @@
 // Renders the page check list with 20 pages at the smallest and the largest thumbnail size,
-// the patient-check tab and the QR-frame tab with a frame drawn, to OUTDIR/*.png.
+// the list's highlight after a left click and after right-button actions, the patient-check
+// tab and the QR-frame tab with a frame drawn, to OUTDIR/*.png.
 #include "IntakeStation.h"
 
 #include "intake/ui/PageCheckView.h"
@@ -7,7 +8,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QListWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     station.Settings.ImSize = 0;
     station.Intake().ScannerReadClick(false);
     station.Intake().ListView1Edited(2, SjisOf("検査結果　２０２４年"));
-    QListWidget* view = station.Panels->ListView1;
+    PageCheckView* view = station.Panels->ListView1;
     auto at = [view](int item) { return view->visualItemRect(view->item(item)).center(); };
     station.Panels->OnOpenPageEditor = [](int) {};
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at(2));

@@ -203,6 +203,12 @@ TEST(TPrintFormatForm, TestData) {
     EXPECT_TRUE(d.Form.QRImage->SymbolDisped());
 }
 
+int PdfPages(const std::filesystem::path& pdf) {
+    std::string out;
+    test::RunCommand("pdfinfo '" + pdf.string() + "' 2>/dev/null | sed -n 's/^Pages: *//p'", &out);
+    return out.empty() ? -1 : std::stoi(out);
+}
+
 TEST(TPrintFormatForm, BatchPrintingAndTestPrint) {
     test::TempDir dir;
     Designer d;
@@ -216,11 +222,6 @@ TEST(TPrintFormatForm, BatchPrintingAndTestPrint) {
     d.Form.Printer().setOutputFormat(QPrinter::PdfFormat);
     d.Form.Printer().setOutputFileName(QString::fromStdString(pdf.string()));
 
-    auto pages = [&] {
-        std::string out;
-        test::RunCommand("pdfinfo '" + pdf.string() + "' | sed -n 's/^Pages: *//p'", &out);
-        return out;
-    };
     // Lines 5 to 3 are refused; 3 to 5 give three pages.
     for (auto [start, end] : {std::pair{5, 3}, std::pair{3, 5}}) {
         d.Next = [&, start = start, end = end](QDialog&) {
@@ -234,7 +235,7 @@ TEST(TPrintFormatForm, BatchPrintingAndTestPrint) {
         };
         d.Form.PrintExecMenuClick();
     }
-    EXPECT_EQ(pages(), "3\n");
+    EXPECT_EQ(PdfPages(pdf), 3);
     EXPECT_EQ(d.Form.StatusPanel->text(),
               QString::fromStdString(pdf.string()) + U(" に印刷しました。"));
     EXPECT_EQ(d.Form.IDNoLabel->text(), "1005"); // the last printed patient
@@ -247,22 +248,16 @@ TEST(TPrintFormatForm, BatchPrintingAndTestPrint) {
         return int(QDialog::Accepted);
     };
     d.Form.PrintExecMenuClick();
-    EXPECT_EQ(pages(), "1\n");
+    EXPECT_EQ(PdfPages(pdf), 1);
     EXPECT_EQ(d.Form.QRImage->Code(), "1007");
 
     d.Form.TestPrintClick();
-    EXPECT_EQ(pages(), "1\n");
+    EXPECT_EQ(PdfPages(pdf), 1);
     EXPECT_EQ(d.Form.StatusPanel->text(),
               QString::fromStdString(pdf.string()) + U(" に印刷しました。"));
     // Printing never moves the layout.
     d.Form.FormClose();
     EXPECT_EQ(d.Settings.labelIdno, TRegistory().labelIdno);
-}
-
-int PdfPages(const std::filesystem::path& pdf) {
-    std::string out;
-    test::RunCommand("pdfinfo '" + pdf.string() + "' 2>/dev/null | sed -n 's/^Pages: *//p'", &out);
-    return out.empty() ? -1 : std::stoi(out);
 }
 
 // A print that could not begin (no file chosen, or a file in a folder that is gone) leaves
@@ -306,11 +301,13 @@ TEST(TPrintFormatForm, PrintsAgainAfterAFailedPrint) {
                 designer.TestPrintClick();
         };
         print();
-        EXPECT_EQ(designer.StatusPanel->text(), U("*** プリンタに印刷できません。")) << c.File.toStdString();
+        EXPECT_EQ(designer.StatusPanel->text(), U("*** プリンタに印刷できません。"))
+            << c.File.toStdString();
         face.PrinterMenuClick();
         print();
         EXPECT_EQ(PdfPages(pdf), c.Pages) << c.File.toStdString();
-        EXPECT_EQ(designer.StatusPanel->text(), chosen + U(" に印刷しました。")) << c.File.toStdString();
+        EXPECT_EQ(designer.StatusPanel->text(), chosen + U(" に印刷しました。"))
+            << c.File.toStdString();
     }
 }
 

@@ -26,7 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 
 // Fontconfig keeps its caches until the process ends without freeing them.
 extern "C" const char* __lsan_default_suppressions() {
@@ -113,6 +116,105 @@ TEST_F(IntakeUi, CaptionsTypedInPlaceAreCutAndAltRightDeletesTheSelectedPage) {
     station->Intake().ListView1DragOver(true, 0);
     station->Intake().ListView1DragDrop(-1);
     EXPECT_EQ(Captions(), (QStringList{"C", "D", "A"}));
+}
+
+// The highlight is the selected page, the one a delete takes: the right button opens the
+// viewer or the editor on the page under the pointer, or deletes the selected page, and
+// leaves the highlight where the selection is; the arrow keys move both together.
+TEST_F(IntakeUi, RightButtonActionsLeaveTheHighlightOnTheSelectedPage) {
+    for (int i = 0; i < 5; ++i)
+        Page(std::string(1, static_cast<char>('a' + i)) + ".png", i + 1);
+    auto highlighted = [&] {
+        std::vector<int> rows;
+        for (QListWidgetItem* it : View().selectedItems())
+            rows.push_back(View().row(it));
+        return rows;
+    };
+    // An intake selects the first page, whichever was selected before.
+    for (int before : {-1, 3}) {
+        station->Intake().SetSelectedPage(before);
+        station->Intake().ScannerReadClick(false);
+        EXPECT_EQ(highlighted(), std::vector<int>{0}) << before;
+    }
+    const char* names[] = {"A", "B", "C", "D", "E"};
+    for (int i = 0; i < 5; ++i)
+        View().item(i)->setText(names[i]);
+    Click(1, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_EQ(station->Intake().SelectedPage(), 1);
+
+    TBigImageForm viewer;
+    station->Panels->BigImageForm = &viewer;
+    int viewed = 0;
+    std::vector<int> edited;
+    station->Panels->OnOpenPageEditor = [&](int index) { edited.push_back(index); };
+    struct Case {
+        Qt::KeyboardModifier Keys;
+        int Item;
+        QStringList Captions;
+    } cases[] = {{Qt::ControlModifier, 3, {"A", "B", "C", "D", "E"}},
+                 {Qt::ShiftModifier, 4, {"A", "B", "C", "D", "E"}},
+                 {Qt::AltModifier, 4, {"A", "C", "D", "E"}}};
+    for (const Case& c : cases) {
+        QTimer::singleShot(0, &viewer, [&] {
+            ++viewed;
+            viewer.reject();
+        });
+        Click(c.Item, Qt::RightButton, c.Keys);
+        EXPECT_EQ(Captions(), c.Captions) << c.Keys;
+        EXPECT_EQ(station->Intake().SelectedPage(), 1) << c.Keys;
+        EXPECT_EQ(highlighted(), std::vector<int>{1}) << c.Keys;
+        EXPECT_EQ(View().currentRow(), 1) << c.Keys;
+    }
+    EXPECT_EQ(viewed, 1);
+    EXPECT_EQ(edited, std::vector<int>{4});
+
+    QTest::keyClick(View().viewport(), Qt::Key_Right);
+    EXPECT_EQ(highlighted(), std::vector<int>{2});
+    station->Intake().PageDeleteMenuClick();
+    EXPECT_EQ(Captions(), (QStringList{"A", "C", "E"}));
+    // The last page deleted: the selection names no page, and nothing is highlighted.
+    station->Intake().PageDeleteMenuClick();
+    EXPECT_EQ(Captions(), (QStringList{"A", "C"}));
+    EXPECT_TRUE(highlighted().empty());
+}
+
+// The caption of the selected page stands out from the cell behind it (at least 4.5 : 1, the
+// contrast asked of small text), as the captions of the other pages do.
+TEST_F(IntakeUi, CaptionOfTheSelectedPageIsReadable) {
+    Page("a.png", 1);
+    Page("b.png", 2);
+    station->Intake().ScannerReadClick(false);
+    View().item(0)->setText(QString::fromUtf8("表紙"));
+    View().item(1)->setText(QString::fromUtf8("表紙"));
+    Click(0, Qt::LeftButton, Qt::NoModifier);
+    const QImage shot = View().viewport()->grab().toImage();
+    auto luminance = [](QRgb c) {
+        auto lin = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+    };
+    for (int item : {0, 1}) {
+        // The strip under the thumbnail, where the caption is written.
+        const QRect cell = View().visualItemRect(View().item(item));
+        const int top = cell.top() + View().iconSize().height() + 4;
+        std::map<QRgb, int> counts;
+        for (int y = top; y < cell.bottom() - 1; ++y)
+            for (int x = cell.left() + 2; x < cell.right() - 1; ++x)
+                ++counts[shot.pixel(x, y)];
+        ASSERT_FALSE(counts.empty());
+        const QRgb background =
+            std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                return a.second < b.second;
+            })->first;
+        double best = 1;
+        for (const auto& [colour, n] : counts) {
+            const double a = luminance(colour), b = luminance(background);
+            best = std::max(best, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+        }
+        EXPECT_GE(best, 4.5) << (item == 0 ? "selected" : "not selected");
+    }
 }
 
 TEST_F(IntakeUi, FrameDraggedWithTheMouseIsXoredOntoThePage) {

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -202,6 +203,12 @@ TEST(TPrintFormatForm, TestData) {
     EXPECT_TRUE(d.Form.QRImage->SymbolDisped());
 }
 
+int PdfPages(const std::filesystem::path& pdf) {
+    std::string out;
+    test::RunCommand("pdfinfo '" + pdf.string() + "' 2>/dev/null | sed -n 's/^Pages: *//p'", &out);
+    return out.empty() ? -1 : std::stoi(out);
+}
+
 TEST(TPrintFormatForm, BatchPrintingAndTestPrint) {
     test::TempDir dir;
     Designer d;
@@ -215,11 +222,6 @@ TEST(TPrintFormatForm, BatchPrintingAndTestPrint) {
     d.Form.Printer().setOutputFormat(QPrinter::PdfFormat);
     d.Form.Printer().setOutputFileName(QString::fromStdString(pdf.string()));
 
-    auto pages = [&] {
-        std::string out;
-        test::RunCommand("pdfinfo '" + pdf.string() + "' | sed -n 's/^Pages: *//p'", &out);
-        return out;
-    };
     // Lines 5 to 3 are refused; 3 to 5 give three pages.
     for (auto [start, end] : {std::pair{5, 3}, std::pair{3, 5}}) {
         d.Next = [&, start = start, end = end](QDialog&) {
@@ -233,8 +235,9 @@ TEST(TPrintFormatForm, BatchPrintingAndTestPrint) {
         };
         d.Form.PrintExecMenuClick();
     }
-    EXPECT_EQ(pages(), "3\n");
-    EXPECT_TRUE(d.Form.StatusPanel->text().isEmpty());
+    EXPECT_EQ(PdfPages(pdf), 3);
+    EXPECT_EQ(d.Form.StatusPanel->text(),
+              QString::fromStdString(pdf.string()) + U(" に印刷しました。"));
     EXPECT_EQ(d.Form.IDNoLabel->text(), "1005"); // the last printed patient
     EXPECT_EQ(d.Form.NameLabel->text(), U("氏名5"));
     EXPECT_EQ(d.Form.QRImage->Code(), "1005");
@@ -245,14 +248,105 @@ TEST(TPrintFormatForm, BatchPrintingAndTestPrint) {
         return int(QDialog::Accepted);
     };
     d.Form.PrintExecMenuClick();
-    EXPECT_EQ(pages(), "1\n");
+    EXPECT_EQ(PdfPages(pdf), 1);
     EXPECT_EQ(d.Form.QRImage->Code(), "1007");
 
     d.Form.TestPrintClick();
-    EXPECT_EQ(pages(), "1\n");
+    EXPECT_EQ(PdfPages(pdf), 1);
+    EXPECT_EQ(d.Form.StatusPanel->text(),
+              QString::fromStdString(pdf.string()) + U(" に印刷しました。"));
     // Printing never moves the layout.
     d.Form.FormClose();
     EXPECT_EQ(d.Settings.labelIdno, TRegistory().labelIdno);
+}
+
+// A print that could not begin (no file chosen, or a file in a folder that is gone) leaves
+// the printer usable: a file chosen in "プリンタの設定" afterwards takes the next print, a
+// single sheet or a list, and the status bar says where the file went.
+TEST(TPrintFormatForm, PrintsAgainAfterAFailedPrint) {
+    if (!test::HaveProgram("pdfinfo"))
+        GTEST_SKIP() << "pdfinfo is not installed";
+    test::TempDir dir;
+    TRegistory settings;
+    ScriptedUserInterface ui;
+    TFaceForm face(nullptr, settings, ui);
+    TPrintFormatForm designer(nullptr, settings, ui);
+    face.SetWindows(&designer, nullptr);
+    designer.FormShow();
+    std::vector<std::string> lines{"1001", "1002"};
+    designer.SetPrintLines(&lines);
+
+    const auto pdf = dir.Path() / "sheets.pdf";
+    const QString chosen = QString::fromStdString(pdf.string());
+    face.Modal = [&](QDialog& dialog) {
+        QPrinter* printer = dynamic_cast<QPrintDialog&>(dialog).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(chosen);
+        return int(QDialog::Accepted);
+    };
+    struct Case {
+        QString File; // what the printer is set to print to before the failure
+        bool List;
+        int Pages;
+    } cases[] = {{"", false, 1},
+                 {QString::fromStdString((dir.Path() / "gone" / "x.pdf").string()), true, 2}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(pdf);
+        designer.Printer().setOutputFormat(QPrinter::PdfFormat);
+        designer.Printer().setOutputFileName(c.File);
+        auto print = [&] {
+            if (c.List)
+                designer.PrintLines(1, 2);
+            else
+                designer.TestPrintClick();
+        };
+        print();
+        EXPECT_EQ(designer.StatusPanel->text(), U("*** プリンタに印刷できません。"))
+            << c.File.toStdString();
+        face.PrinterMenuClick();
+        print();
+        EXPECT_EQ(PdfPages(pdf), c.Pages) << c.File.toStdString();
+        EXPECT_EQ(designer.StatusPanel->text(), chosen + U(" に印刷しました。"))
+            << c.File.toStdString();
+    }
+}
+
+// A module size whose symbol does not fit its area prints nothing, one sheet or a list;
+// going back to a size that fits leaves no trace of the larger symbol.
+TEST(TPrintFormatForm, SymbolBeyondItsAreaIsRefusedAtPrintTime) {
+    test::TempDir dir;
+    Designer d;
+    std::vector<std::string> lines{"1001", "1002", "1003"};
+    d.Form.SetPrintLines(&lines);
+    const auto pdf = dir.Path() / "sheets.pdf";
+    d.Form.Printer().setOutputFormat(QPrinter::PdfFormat);
+    d.Form.Printer().setOutputFileName(QString::fromStdString(pdf.string()));
+    auto moduleSize = [&](int size) {
+        d.Next = [size](QDialog& dialog) {
+            dynamic_cast<TQRimgAtrForm&>(dialog).SizeEdit->setValue(size);
+            return int(QDialog::Accepted);
+        };
+        d.Form.ItemMouseUp(10, Qt::RightButton);
+    };
+
+    moduleSize(4);
+    moduleSize(5);
+    d.Form.TestPrintClick();
+    EXPECT_EQ(d.Form.StatusPanel->text(), U("*** QRCodeの使用はできません。"));
+    EXPECT_FALSE(d.Form.PrintLines(1, 3));
+    EXPECT_EQ(d.Form.StatusPanel->text(), U("*** QRCodeの使用はできません。"));
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+
+    for (int size : {4, 3, 2}) {
+        moduleSize(size);
+        bool printable = false;
+        const QImage alone = CoverSymbolFor(size, 99999999, &printable);
+        EXPECT_TRUE(printable);
+        EXPECT_EQ(d.Form.QRImage->Picture(), alone) << size;
+        EXPECT_EQ(d.Form.CurrentPage().Symbol, alone) << size;
+    }
+    EXPECT_TRUE(d.Form.PrintLines(1, 3));
+    EXPECT_TRUE(std::filesystem::exists(pdf));
 }
 
 TEST(TPrintFormatForm, RangeErrorIsShown) {

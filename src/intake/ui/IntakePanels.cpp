@@ -169,6 +169,10 @@ void IntakePanels::HideCommercial() {
         OnHideCommercial();
 }
 void IntakePanels::LockControls(bool lock) {
+    // An intake selects its first page once every page is in, without a notice of its own;
+    // the highlight catches up when the command lets go of the controls.
+    if (!lock)
+        ListView1->ShowSelected();
     if (OnLockControls)
         OnLockControls(lock);
 }

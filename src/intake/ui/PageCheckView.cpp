@@ -6,6 +6,7 @@
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 
@@ -28,7 +29,18 @@ PageCheckView::PageCheckView(QWidget* parent) : QListWidget(parent) {
     setUniformItemSizes(true);
     setIconSize(QSize(64, 64));
     setGridSize(QSize(64 + 24, 64 + 32));
-    setStyleSheet("QListWidget::item { border: 1px solid #c0c0c0; }");
+    // The selected page gets a pale tint of the highlight behind its whole cell and keeps
+    // the text colour for its caption: the style's own marking tints only the thumbnail and
+    // writes the caption in the highlight's text colour on the bare cell, white on white.
+    const QColor base = palette().color(QPalette::Base);
+    const QColor mark = palette().color(QPalette::Highlight);
+    const QColor tint = QColor::fromRgbF(base.redF() * 0.7f + mark.redF() * 0.3f,
+                                         base.greenF() * 0.7f + mark.greenF() * 0.3f,
+                                         base.blueF() * 0.7f + mark.blueF() * 0.3f);
+    setStyleSheet(QString("QListWidget::item { border: 1px solid #c0c0c0; }"
+                          "QListWidget::item:selected { background: %1; color: palette(text);"
+                          " border: 1px solid %2; }")
+                      .arg(tint.name(), mark.name()));
 
     connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (filling_ || !intake_)
@@ -69,6 +81,16 @@ void PageCheckView::Refill(int index) {
     filling_ = false;
 }
 
+void PageCheckView::ShowSelected() {
+    const int selected = intake_ ? intake_->SelectedPage() : -1;
+    if (selected < 0 || selected >= count()) {
+        clearSelection();
+        return;
+    }
+    if (currentRow() != selected || !item(selected)->isSelected())
+        setCurrentRow(selected, QItemSelectionModel::ClearAndSelect);
+}
+
 void PageCheckView::Cleared() {
     filling_ = true;
     clear();
@@ -94,17 +116,20 @@ void PageCheckView::ItemAdded(int index) {
     insertItem(index, it);
     filling_ = false;
     Refill(index);
+    ShowSelected();
 }
 
 void PageCheckView::ItemsChanged(int first, int last) {
     for (int i = first; i <= last; ++i)
         Refill(i);
+    ShowSelected();
 }
 
 void PageCheckView::LastItemRemoved() {
     filling_ = true;
     delete takeItem(count() - 1);
     filling_ = false;
+    ShowSelected();
 }
 
 void PageCheckView::ThumbnailReplaced(int imageIndex) {
@@ -117,6 +142,36 @@ void PageCheckView::ThumbnailReplaced(int imageIndex) {
 int PageCheckView::ItemIndexAt(const QPoint& pos) const {
     QListWidgetItem* it = itemAt(pos);
     return it ? row(it) : -1;
+}
+
+void PageCheckView::mousePressEvent(QMouseEvent* event) {
+    // The list would select the page under the pointer for any button; the right button's
+    // actions take the page under it (viewer, editor) or the selected one (delete) and must
+    // leave the highlight where the selection is.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QListWidget::mousePressEvent(event);
+}
+
+void PageCheckView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QListWidget::mouseDoubleClickEvent(event);
+}
+
+void PageCheckView::keyPressEvent(QKeyEvent* event) {
+    // The arrow keys move the highlight; the selected page goes with it, so that a delete
+    // takes the page the clerk sees marked.
+    const int before = currentRow();
+    QListWidget::keyPressEvent(event);
+    if (intake_ && currentRow() != before && currentRow() >= 0) {
+        intake_->SetSelectedPage(currentRow());
+        ShowSelected();
+    }
 }
 
 void PageCheckView::mouseReleaseEvent(QMouseEvent* event) {
@@ -141,6 +196,7 @@ void PageCheckView::mouseReleaseEvent(QMouseEvent* event) {
     if (qm & Qt::AltModifier)
         keys |= AltKey;
     intake_->ListView1MouseUp(button, keys, ItemIndexAt(pos));
+    ShowSelected();
 }
 
 void PageCheckView::startDrag(Qt::DropActions supportedActions) {
@@ -171,6 +227,7 @@ void PageCheckView::dropEvent(QDropEvent* event) {
     event->accept();
     if (intake_)
         intake_->ListView1DragDrop(ItemIndexAt(event->position().toPoint()));
+    ShowSelected();
 }
 
 } // namespace pendlar

@@ -3,6 +3,8 @@
 //
 // The view only shows; every change goes through PageIntake first (the reorder rules,
 // deleting, the caption cut) and the view then rewrites the items the intake says changed.
+// Its highlight is always the intake's selected page, the page a delete takes: the right
+// button acts on pages without moving it.
 #pragma once
 
 #include <QListWidget>
@@ -27,9 +29,14 @@ public:
 
     // The item at a point of the viewport, or -1.
     int ItemIndexAt(const QPoint& viewportPos) const;
+    // Puts the highlight on the intake's selected page (none when it names no page).
+    void ShowSelected();
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

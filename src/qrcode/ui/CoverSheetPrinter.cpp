@@ -41,9 +41,25 @@ void SetUpCoverSymbol(QRCodeCore& core, int pxmag) {
     core.SetSymbolEnabled(enabled);
 }
 
-bool CoverSymbolFits(const QRCodeCore& core) {
-    return core.SymbolLeft() + core.SymbolWidthA() <= kCoverSymbolArea &&
+bool CoverSymbolPrintable(const QRCodeCore& core) {
+    return core.SymbolDisped() && core.SymbolLeft() + core.SymbolWidthA() <= kCoverSymbolArea &&
            core.SymbolTop() + core.SymbolHeightA() <= kCoverSymbolArea;
+}
+
+QImage CoverSymbolFor(int pxmag, long number, bool* printable) {
+    QRCodeCore core;
+    core.SetSymbolEnabled(false);
+    SetUpCoverSymbol(core, pxmag);
+    core.SetCode(std::to_string(number));
+    core.SetSymbolEnabled(true);
+    if (printable)
+        *printable = CoverSymbolPrintable(core);
+    QImage picture = TQRCode::ToImage(core.Picture());
+    if (picture.isNull()) {
+        picture = QImage(kCoverSymbolArea, kCoverSymbolArea, QImage::Format_RGB888);
+        picture.fill(Qt::white);
+    }
+    return picture;
 }
 
 std::array<const TCoverItemRecord*, kCoverItemCount> CoverItemRecords(const TRegistory& s) {
@@ -63,18 +79,7 @@ CoverSheetPage CoverSheetFor(const TRegistory& settings, const std::array<std::s
     }
     page.SymbolLeft = settings.QRCodeImage.Left;
     page.SymbolTop = settings.QRCodeImage.Top;
-    QRCodeCore core;
-    core.SetSymbolEnabled(false);
-    SetUpCoverSymbol(core, settings.QRCodeImage.Pxmag);
-    core.SetCode(std::to_string(number));
-    core.SetSymbolEnabled(true);
-    if (shown)
-        *shown = core.SymbolDisped() && CoverSymbolFits(core);
-    page.Symbol = TQRCode::ToImage(core.Picture());
-    if (page.Symbol.isNull()) {
-        page.Symbol = QImage(kCoverSymbolArea, kCoverSymbolArea, QImage::Format_RGB888);
-        page.Symbol.fill(Qt::white);
-    }
+    page.Symbol = CoverSymbolFor(settings.QRCodeImage.Pxmag, number, shown);
     return page;
 }
 

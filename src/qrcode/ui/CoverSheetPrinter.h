@@ -40,12 +40,18 @@ struct CoverSheetPage {
 // size, drawn from the top-left corner of a kCoverSymbolArea-square control.
 void SetUpCoverSymbol(QRCodeCore& core, int pxmag);
 
-// True when the drawn symbol fits inside the control's area; a larger one would be cut.
-bool CoverSymbolFits(const QRCodeCore& core);
+// True when the core, set up as above, drew its symbol whole inside the control's area. A
+// symbol that was not drawn, or was cut off by the area, cannot be read back at the intake:
+// every printing of cover sheets (the designer's and pendlar-tool cover-sheets) refuses it.
+bool CoverSymbolPrintable(const QRCodeCore& core);
+
+// The control's whole picture with the symbol of `number` at module size `pxmag` (white
+// when nothing could be drawn), and in `printable` the decision above.
+QImage CoverSymbolFor(int pxmag, long number, bool* printable = nullptr);
 
 // The page of a patient: the layout from the settings, the captions, the five values
 // (Shift-JIS: number, name, sex, birth date, address) and the symbol of `number`.
-// `shown` tells whether the symbol could be drawn whole.
+// `shown` is CoverSymbolPrintable of its symbol.
 CoverSheetPage CoverSheetFor(const TRegistory& settings, const std::array<std::string, 5>& values,
                              long number, bool* shown = nullptr);
 

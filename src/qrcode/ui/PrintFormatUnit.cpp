@@ -29,6 +29,7 @@ namespace pendlar {
 namespace {
 
 const char* const kCannotShowSymbol = "*** QRCodeの使用はできません。";
+const char* const kCannotPrint = "*** プリンタに印刷できません。";
 
 } // namespace
 
@@ -112,6 +113,20 @@ QPrinter& TPrintFormatForm::Printer() {
     return *printer_;
 }
 
+// Qt leaves a printer whose document could not begin in its active state, where it refuses
+// every later setting, the printer dialog's included: the next print would fail the same way.
+void TPrintFormatForm::RenewPrinter() {
+    auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (printer_) {
+        fresh->setOutputFormat(printer_->outputFormat());
+        if (printer_->outputFormat() == QPrinter::NativeFormat)
+            fresh->setPrinterName(printer_->printerName());
+        else if (!printer_->outputFileName().isEmpty())
+            fresh->setOutputFileName(printer_->outputFileName());
+    }
+    printer_ = std::move(fresh);
+}
+
 void TPrintFormatForm::SetStatus(const QString& text) {
     StatusPanel->setText(text);
 }
@@ -139,8 +154,17 @@ void TPrintFormatForm::ApplyItem(int i) {
 
 void TPrintFormatForm::ShowSymbol(const std::string& code) {
     QRImage->SetCode(code);
-    if (!QRImage->SymbolDisped() || !CoverSymbolFits(QRImage->Core()))
+    if (!CoverSymbolPrintable(QRImage->Core()))
         SetStatus(QString::fromUtf8(kCannotShowSymbol));
+}
+
+void TPrintFormatForm::SetSymbolSize(int pxmag) {
+    // The core paints over the symbol's own square only; a smaller symbol on the old
+    // picture would leave the rim of the larger one, on the page and on every sheet.
+    QRImage->SetSymbolEnabled(false);
+    SetUpCoverSymbol(QRImage->Core(), pxmag);
+    QRImage->Clear();
+    QRImage->SetSymbolEnabled(true);
 }
 
 void TPrintFormatForm::FormShow() {
@@ -153,11 +177,8 @@ void TPrintFormatForm::FormShow() {
         items_[static_cast<std::size_t>(i)] = *records[static_cast<std::size_t>(i)];
         ApplyItem(i);
     }
-    QRImage->SetSymbolEnabled(false);
-    SetUpCoverSymbol(QRImage->Core(), settings_.QRCodeImage.Pxmag);
     QRImage->move(settings_.QRCodeImage.Left, settings_.QRCodeImage.Top);
-    QRImage->Clear();
-    QRImage->SetSymbolEnabled(true);
+    SetSymbolSize(settings_.QRCodeImage.Pxmag);
     // The item texts and the symbol start from the samples each time the window opens.
     for (int i = 0; i < kCoverItemCount; ++i) {
         Items[static_cast<std::size_t>(i)]->setText(
@@ -246,12 +267,11 @@ void TPrintFormatForm::ItemMouseUp(int item, Qt::MouseButton button) {
         RunModal(Modal, *qrForm_);
         QRImage->move(qrForm_->LeftEdit->value(), qrForm_->TopEdit->value());
         const int size = qrForm_->SizeEdit->value();
-        QRImage->SetPxmag(size);
+        SetSymbolSize(size);
         SetStatus(QString());
         // The window offers sizes the symbol does not take (above 10); the symbol then
         // keeps its size, which must not look as if the typed one were in use.
-        if (QRImage->Pxmag() != size || !QRImage->SymbolDisped() ||
-            !CoverSymbolFits(QRImage->Core()))
+        if (QRImage->Pxmag() != size || !CoverSymbolPrintable(QRImage->Core()))
             SetStatus(QString::fromUtf8(kCannotShowSymbol));
         return;
     }
@@ -312,20 +332,38 @@ CoverSheetPage TPrintFormatForm::CurrentPage() const {
 }
 
 bool TPrintFormatForm::BeginDocument(QPainter& painter) {
+    SetStatus(QString());
     QPrinter& printer = Printer();
     SetUpCoverPrinter(printer, settings_);
     if (painter.begin(&printer))
         return true;
-    SetStatus(QString::fromUtf8("*** プリンタに印刷できません。"));
+    SetStatus(QString::fromUtf8(kCannotPrint));
+    RenewPrinter();
     return false;
 }
 
+bool TPrintFormatForm::EndDocument(QPainter& painter) {
+    if (!painter.end()) {
+        SetStatus(QString::fromUtf8(kCannotPrint));
+        RenewPrinter();
+        return false;
+    }
+    // A printer shows its own queue; a file would otherwise leave no trace of where it went.
+    if (Printer().outputFormat() == QPrinter::PdfFormat)
+        SetStatus(Printer().outputFileName() + QString::fromUtf8(" に印刷しました。"));
+    return true;
+}
+
 void TPrintFormatForm::TestPrintClick() {
+    if (!CoverSymbolPrintable(QRImage->Core())) {
+        SetStatus(QString::fromUtf8(kCannotShowSymbol));
+        return;
+    }
     QPainter painter;
     if (!BeginDocument(painter))
         return;
     PrintCoverSheet(painter, CurrentPage(), settings_);
-    painter.end();
+    EndDocument(painter);
 }
 
 void TPrintFormatForm::PrintExecMenuClick() {
@@ -356,11 +394,19 @@ bool TPrintFormatForm::PrintLines(int first, int last) {
     // Only a list without faults reaches here; a line that fails all the same stops the
     // run before anything is printed, rather than print a sheet with a wrong number.
     TCsvLine parser;
-    for (int n = first; n <= last; ++n)
+    for (int n = first; n <= last; ++n) {
         if (!parser.Parse((*lines_)[static_cast<std::size_t>(n - 1)])) {
             SetStatus(QString::number(n) + " : " + SjisQString(parser.ErrorText()));
             return false;
         }
+        // Nor a batch of sheets the intake cannot read back.
+        bool printable = false;
+        CoverSymbolFor(QRImage->Pxmag(), parser.Number(), &printable);
+        if (!printable) {
+            SetStatus(QString::fromUtf8(kCannotShowSymbol));
+            return false;
+        }
+    }
     QPainter painter;
     if (!BeginDocument(painter))
         return false;
@@ -378,8 +424,7 @@ bool TPrintFormatForm::PrintLines(int first, int last) {
             Printer().newPage();
         ui_.ProcessEvents();
     }
-    painter.end();
-    return true;
+    return EndDocument(painter);
 }
 
 } // namespace pendlar

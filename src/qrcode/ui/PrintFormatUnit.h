@@ -19,6 +19,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QPainter;
 class QPrinter;
 class QScrollArea;
 class QStatusBar;
@@ -45,6 +46,8 @@ public:
     // Shows the other windows; exec() unless set.
     ModalRunner Modal;
     // The printer every sheet goes to (set up by the cover-sheet window's printer dialog).
+    // A print that fails replaces it with a fresh one keeping the printer or file chosen, so
+    // hold the reference no longer than one step.
     QPrinter& Printer();
     // The patient list "印刷" prints from (Shift-JIS lines); the caller enables FileNemu.
     void SetPrintLines(const std::vector<std::string>* lines) { lines_ = lines; }
@@ -90,8 +93,11 @@ protected:
 private:
     void ApplyItem(int i);
     void ShowSymbol(const std::string& code);
+    void SetSymbolSize(int pxmag);
     void SetStatus(const QString& text);
-    bool BeginDocument(class QPainter& painter);
+    bool BeginDocument(QPainter& painter);
+    bool EndDocument(QPainter& painter);
+    void RenewPrinter();
 
     TRegistory& settings_;
     UserInterface& ui_;

@@ -1,5 +1,6 @@
 #include "record/ui/HeaderTabs.h"
 
+#include "record/Choices.h"
 #include "record/DayCount.h"
 #include "record/RecordChecks.h"
 #include "record/ui/FieldControls.h"
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 
 namespace pendlar {
@@ -51,6 +53,15 @@ int ShownBytes(const FieldInfo& f) {
     if (f.Capacity <= 40)
         return 30;
     return 50;
+}
+
+// The items a choice box is made wide enough for: its built-in ones, or for the contact's
+// relationship, which has none of its own, the built-in items of PDF_RZOKUGARA that fill it
+// at start-up, as they fill its twin on the insurance tab.
+std::span<const char* const> SizingItems(const FieldInfo& f) {
+    if (f.Name == "Rzokugara")
+        return kZokugaraChoices;
+    return f.Choices;
 }
 
 QLabel* Caption(const char* utf8, QWidget* parent) {
@@ -197,11 +208,11 @@ QWidget* HeaderTabs::Make(const FieldInfo& f, QWidget* parent) {
         // A typed text must not become an item: the lists are the lookup tables' and the
         // keyword lists', and the stored index depends on them.
         box->setInsertPolicy(QComboBox::NoInsert);
-        int bytes = f.Tab == RecordTab::Keyword ? 40 : 6;
-        for (const char* item : f.Choices) {
+        for (const char* item : f.Choices)
             box->addItem(Utf8Text(item));
+        int bytes = f.Tab == RecordTab::Keyword ? 40 : 6;
+        for (const char* item : SizingItems(f))
             bytes = std::max(bytes, static_cast<int>(SjisOf(item).size()) + 2);
-        }
         box->setCurrentIndex(-1);
         box->setFixedWidth(TextWidth(box, bytes) + 24);
         w = box;

@@ -507,6 +507,9 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::FormShow() {
+    // Until the start-up has opened the database, no chart can be chosen, shown, printed,
+    // erased or logged: a start-up that stops early leaves them so.
+    DisableChartButtons();
     const std::string settingsWarning = Registory->LoadSettings();
     settingsLoaded_ = true;
     CaruteDate->SetDisplayMode(Registory->Koyomi, Registory->SKugiri, Registory->WKugiri);
@@ -673,16 +676,19 @@ void TMainForm::UpdateTabVisibility() {
     PageControl->setTabVisible(PageControl->indexOf(Keyword), Registory->KeyWordUse);
 }
 
+void TMainForm::DisableChartButtons() {
+    VolNoEdit->setEnabled(false);
+    for (QPushButton* b : {SubNoBtn, SaveButton, PrintBtn, EraseBtn, LogBtn})
+        b->setEnabled(false);
+}
+
 void TMainForm::ClearRecord() {
     UI().SetStatus(1, "");
     PageControl->setCurrentWidget(Pagekakunin);
-    SubNoBtn->setEnabled(false);
     VolNoEdit->clear();
-    VolNoEdit->setEnabled(false);
+    DisableChartButtons();
     for (QLineEdit* e : {StatusMess1, StatusMess2, StatusMess3})
         e->clear();
-    for (QPushButton* b : {SaveButton, PrintBtn, EraseBtn, LogBtn})
-        b->setEnabled(false);
     SearchBtn->setEnabled(true);
     CloseButton->setEnabled(true);
     Header->ClearRecord(Record);

@@ -143,6 +143,8 @@ public:
     void LockControls(bool lock);
     void UpdateTabVisibility();
     void ClearRecord();
+    // 選択, the sub-number box, 保存, 印刷, 消去 and ログ off: no chart is chosen.
+    void DisableChartButtons();
     void LoadKeywordLists();
     void SaveKeywordLists();
     void ApplyKeyLabels();

@@ -301,6 +301,10 @@ TEST(StartUp, TempFolderThatCannotBeMadeStopsBeforeTheDatabase) {
     EXPECT_EQ(st.ErrorLog(), std::vector<std::string>{"*** Temp Directory Create Error"});
     EXPECT_FALSE(m.Database->CaruteDatabase.Connected());
     EXPECT_EQ(Utf8(m.StatusPanel1->text()), "");
+    // No chart flow can run without the database.
+    for (QWidget* w : std::initializer_list<QWidget*>{m.SubNoBtn, m.VolNoEdit, m.SaveButton,
+                                                      m.PrintBtn, m.EraseBtn, m.LogBtn})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
 
     m.Registory->HPCode = "kept";
     m.close();

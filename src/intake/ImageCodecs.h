@@ -5,6 +5,7 @@
 
 #include "intake/ImageFile.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,14 @@ std::optional<std::string> EncodePng(const Bitmap& image, std::string* error);
 std::optional<Bitmap> DecodeTiff(std::string_view content, const ImageLoadLimits& limits,
                                  std::string* error);
 std::optional<std::string> EncodeTiff(const Bitmap& image, std::string* error);
+
+// Deflate (PNG, and TIFF's zip compression) spends at least one bit on every code, and one
+// code brings at most 258 bytes back (a match of the longest length), so a byte of
+// compressed data inflates to at most this many bytes.
+constexpr std::uint64_t kDeflateBestRatio = 1032;
+
+// The failure text of a picture larger than its file's data can fill.
+std::string CannotFillText(std::uint64_t width, std::uint64_t height);
 
 // Shared small helpers of the codecs.
 inline void SetError(std::string* error, const std::string& text) {

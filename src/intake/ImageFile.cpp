@@ -35,6 +35,11 @@ bool PaletteIsGrey(const Bitmap& image) {
     return true;
 }
 
+std::string CannotFillText(std::uint64_t width, std::uint64_t height) {
+    return "the file's data cannot fill a picture of " + std::to_string(width) + " x " +
+           std::to_string(height);
+}
+
 } // namespace codec
 
 ImageFormat DetectImageFormat(std::string_view c) {

@@ -29,10 +29,20 @@ ImageFormat DetectImageFormat(std::string_view content);
 ImageFormat ImageFormatFromExtension(std::string_view sjisPath);
 
 // Limits of one load. Pictures larger than MaxPixels are refused before any pixel
-// memory is taken, so a small hostile file cannot ask for gigabytes.
+// memory is taken. Below that, every loader also refuses, before it allocates the
+// picture, a size that the file's data could not fill: each compression has a best ratio
+// for its pixel layout (deflate 1032:1, a Huffman-coded JPEG block at least one bit, a
+// fax row at least one bit ...), so a file of a few hundred bytes claiming 20000 x 20000
+// fails in the memory its header takes, as a damaged file does.
 struct ImageLoadLimits {
     std::uint64_t MaxPixels = 400'000'000; // a 600 dpi A3 page in colour has 70 million
 };
+
+// A few codings can describe a whole page in a handful of bytes (arithmetic-coded JPEG,
+// run-length BMP codes that skip to the end, TIFF compressions without a known best
+// ratio), so their size proves nothing: their pictures are taken up to this many bytes of
+// pixels, a 300 dpi A3 page in colour.
+constexpr std::uint64_t kUnprovenPictureBytes = 64u << 20;
 
 std::optional<Bitmap> LoadImageFile(const std::string& sjisPath, std::string* error = nullptr);
 bool SaveImageFile(const Bitmap& image, const std::string& sjisPath, std::string* error = nullptr);

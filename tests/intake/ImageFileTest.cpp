@@ -269,6 +269,25 @@ TEST_F(ImageFiles, TopDownBmpAndTransparentPixelsOnWhite) {
 }
 
 // Every kind of bitmap saved in every format, read back by us and by ImageMagick.
+// Pictures that are not plain rows are read in bands of strips: a bottom-up page of two
+// bands comes out the right way up, each band in its place.
+TEST_F(ImageFiles, BottomUpTiffReadInBands) {
+    const std::string picture = "convert -size 2048x1200 gradient:red-blue -depth 8 -fill white "
+                                "-draw 'rectangle 10,10 200,100' ";
+    const std::filesystem::path tif = dir_->Path() / "bottom-up.tif";
+    const std::filesystem::path png = dir_->Path() / "bottom-up.png";
+    ASSERT_EQ(RunCommand(picture + "-define tiff:rows-per-strip=100 -orient BottomLeft 'TIFF:" +
+                         tif.string() + "'"),
+              0);
+    ASSERT_EQ(RunCommand(picture + "-flip 'PNG24:" + png.string() + "'"), 0);
+    std::string error;
+    std::optional<Bitmap> read = LoadImageFile(tif.string(), &error);
+    ASSERT_TRUE(read) << error;
+    std::optional<Bitmap> expected = LoadImageFile(png.string(), &error);
+    ASSERT_TRUE(expected) << error;
+    EXPECT_TRUE(*read == *expected);
+}
+
 TEST_F(ImageFiles, SavedFilesReadBackByUsAndByImageMagick) {
     struct SaveCase {
         Pattern Source;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -111,6 +112,21 @@ template <typename Put> bool WalkRle(std::string_view data, int w, int h, int bi
 }
 
 } // namespace
+
+bool BmpSize(std::string_view s, std::uint64_t* width, std::uint64_t* height) {
+    if (s.size() < 26 || s.substr(0, 2) != "BM")
+        return false;
+    if (U32(s, 14) == 12) { // OS/2 1.x core header
+        *width = U16(s, 18);
+        *height = U16(s, 20);
+    } else {
+        *width = static_cast<std::uint64_t>(
+            std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(U32(s, 18)))));
+        *height = static_cast<std::uint64_t>(
+            std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(U32(s, 22)))));
+    }
+    return true;
+}
 
 std::optional<Bitmap> DecodeBmp(std::string_view s, const ImageLoadLimits& limits,
                                 std::string* error) {

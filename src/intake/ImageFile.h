@@ -71,11 +71,14 @@ struct ThumbnailSource {
 
 // Decodes a page so that its image is at least boxWidth x boxHeight where the page is
 // (or the whole page when it is smaller), ready for ResizeImage.
-std::optional<ThumbnailSource> LoadImageForThumbnail(const std::string& sjisPath, int boxWidth,
-                                                     int boxHeight, std::string* error = nullptr);
 std::optional<ThumbnailSource> DecodeImageForThumbnail(std::string_view content, int boxWidth,
                                                        int boxHeight, std::string* error = nullptr,
                                                        const ImageLoadLimits& limits = {});
+
+// The memory a thumbnail decode of `content` takes at most for the picture it decodes
+// (and, for a progressive JPEG, the decoder's coefficients), read from the header alone; 0
+// when there is no header to read. Parallel decodes keep to a budget with it.
+std::uint64_t ThumbnailDecodeBytes(std::string_view content, int boxWidth, int boxHeight);
 
 // A resized copy. Shrinking averages every source pixel that falls into a target pixel
 // (weighted by the part that falls in), so thin lines and text stay visible in a

@@ -113,6 +113,20 @@ struct ReadState {
 
 } // namespace
 
+bool PngSize(std::string_view content, std::uint64_t* width, std::uint64_t* height) {
+    if (content.size() < 24 || content.substr(12, 4) != "IHDR")
+        return false;
+    auto be32 = [&](std::size_t at) {
+        std::uint64_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            v = (v << 8) | static_cast<unsigned char>(content[at + i]);
+        return v;
+    };
+    *width = be32(16);
+    *height = be32(20);
+    return true;
+}
+
 // The rows are decoded one at a time straight into the bitmap, so a picture takes its own
 // size and one row, never a second copy of itself. Interlaced pictures are read pass by
 // pass and each pass's pixels put in their places, for the same reason.

@@ -386,6 +386,19 @@ std::optional<Bitmap> DecodeTiff(std::string_view content, const ImageLoadLimits
     return image;
 }
 
+bool TiffSize(std::string_view content, std::uint64_t* width, std::uint64_t* height) {
+    MemoryFile file;
+    file.Data = content;
+    TiffPtr tif = OpenMemory(file, "r", 16u << 20);
+    std::uint32_t w = 0, h = 0;
+    if (!tif || !TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) ||
+        !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h))
+        return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
 std::optional<std::string> EncodeTiff(const Bitmap& image, std::string* error) {
     if (image.Empty()) {
         SetError(error, "TIFF file: the picture has no pixels");

@@ -413,6 +413,9 @@ TEST(Thumbnails, JpegIsDecodedAtTheLargestReductionThatCoversTheBox) {
         EXPECT_EQ(t->Image.Height(), c.Height);
         EXPECT_EQ(t->FullWidth, 400);
         EXPECT_EQ(t->FullHeight, 300);
+        // What the intake's decode budget counts for it: the reduced picture.
+        EXPECT_EQ(ThumbnailDecodeBytes(*jpeg, c.Box, c.Box),
+                  static_cast<std::uint64_t>(c.Width * c.Height * 3));
     }
 }
 

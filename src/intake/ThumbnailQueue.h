@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <malloc.h>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -83,6 +84,8 @@ public:
     explicit ThumbnailQueue(int threads, std::uint64_t budgetBytes = kDefaultBudget)
         : queue_(threads) {
         budget_.Limit = budgetBytes;
+        if (queue_.Threaded())
+            GiveLargeBuffersBack();
     }
 
     bool Threaded() const { return queue_.Threaded(); }
@@ -113,6 +116,16 @@ public:
     }
 
 private:
+    // The allocator keeps what a thread frees for that thread's own next allocations, and
+    // raises the size it takes straight from the system to the largest buffer freed so far;
+    // every worker would so go on holding the largest page it ever decoded, and the process
+    // one page per worker whatever the budget. Buffers from 8 MB up (pages, not rows or
+    // thumbnails) are therefore always mapped from the system and given back when freed.
+    static void GiveLargeBuffersBack() {
+        static const bool once = mallopt(M_MMAP_THRESHOLD, 8 << 20) != 0;
+        (void)once;
+    }
+
     Budget budget_; // before the queue: its workers use it until they are joined
     OrderedWorkQueue<std::optional<Bitmap>> queue_;
     std::deque<std::string> keys_; // of the tasks not yet taken, oldest first

@@ -45,10 +45,12 @@ bool LowerExtensionIsDcm(std::string_view path) {
 // the decode budget what the file and then its decode will hold.
 std::optional<Bitmap> ThumbnailOfFile(const std::string& file, int side, bool stretch,
                                       ThumbnailQueue::Hold* hold = nullptr) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(FsPath(file), ec);
-    if (hold && !ec)
-        hold->Take(size);
+    if (hold) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(FsPath(file), ec);
+        if (!ec)
+            hold->Take(size);
+    }
     const std::optional<std::string> content = ReadWholeFile(file);
     if (!content)
         return std::nullopt;

@@ -127,6 +127,11 @@ TiffPtr OpenMemory(MemoryFile& file, const char* mode, std::uint64_t maxAlloc) {
     return TiffPtr(t);
 }
 
+// The largest single allocation libtiff may make while reading.
+std::uint64_t MaxAlloc(const ImageLoadLimits& limits) {
+    return std::max<std::uint64_t>(limits.MaxPixels * 4, 16u << 20);
+}
+
 std::uint8_t OnWhite(unsigned premultiplied, unsigned alpha) {
     unsigned v = premultiplied + (255 - alpha);
     return static_cast<std::uint8_t>(v > 255 ? 255 : v);
@@ -265,8 +270,7 @@ std::optional<Bitmap> DecodeTiff(std::string_view content, const ImageLoadLimits
     }
     MemoryFile file;
     file.Data = content;
-    std::uint64_t maxAlloc = std::max<std::uint64_t>(limits.MaxPixels * 4, 16u << 20);
-    TiffPtr tif = OpenMemory(file, "r", maxAlloc);
+    TiffPtr tif = OpenMemory(file, "r", MaxAlloc(limits));
     auto fail = [&](const std::string& why) -> std::optional<Bitmap> {
         SetError(error, "TIFF file: " + (file.Message.empty() ? why : file.Message));
         return std::nullopt;
@@ -389,7 +393,7 @@ std::optional<Bitmap> DecodeTiff(std::string_view content, const ImageLoadLimits
 bool TiffSize(std::string_view content, std::uint64_t* width, std::uint64_t* height) {
     MemoryFile file;
     file.Data = content;
-    TiffPtr tif = OpenMemory(file, "r", 16u << 20);
+    TiffPtr tif = OpenMemory(file, "r", MaxAlloc(ImageLoadLimits{}));
     std::uint32_t w = 0, h = 0;
     if (!tif || !TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) ||
         !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h))

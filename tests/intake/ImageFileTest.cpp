@@ -175,6 +175,12 @@ const LoadCase kLoadCases[] = {
     {"rgb16.png", Many, "-depth 16 -define png:color-type=2 PNG48:", Kind::Rgb24, 0},
     {"rgba.png", Many, "-alpha on PNG32:", Kind::Rgb24, 0},
     {"interlaced.png", Many, "-interlace PNG PNG24:", Kind::Rgb24, 0},
+    {"g1-interlaced.png", Bilevel,
+     "-interlace PNG -define png:color-type=0 -define png:bit-depth=1 PNG:", Kind::Bits1, 0},
+    {"p4-interlaced.png", Few,
+     "-interlace PNG -define png:color-type=3 -define png:bit-depth=4 PNG:", Kind::Indexed, 0},
+    {"ga-interlaced.png", Grey16,
+     "-interlace PNG -alpha on -define png:color-type=4 PNG:", Kind::Grey8, 0},
     // TIFF: bilevel G4 and uncompressed, grey, palette, RGB, tiles, planes, JPEG inside
     {"g4.tif", Bilevel, "-compress Group4 TIFF:", Kind::Bits1, 0},
     {"bw.tif", Bilevel, "-compress none TIFF:", Kind::Bits1, 0},

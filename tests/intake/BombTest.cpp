@@ -22,7 +22,6 @@
 namespace pendlar {
 namespace {
 
-using test::ReadFile;
 using test::RunCommand;
 using test::TempDir;
 using test::WriteFile;
@@ -244,17 +243,23 @@ TEST(ImageBombs, RealLargePicturesStillLoad) {
     EXPECT_EQ(back->Height(), 20000);
 }
 
-// The intake stops at a page its loader refuses, whichever way: the pages before it stay,
+// The intake stops at a page its loader refuses (a claim its data cannot fill, an empty file,
+// a file cut short), on one thread or with thumbnails made ahead: the pages before it stay,
 // the error dialog and log line are the usual ones, and LastFailure names the page.
 TEST(ImageBombs, IntakeStopsAtTheFileWithItsUsualMessage) {
-    const std::vector<Bomb> bombs = Bombs();
     struct Case {
         const char* Name;
         std::string Bytes;
     };
-    std::vector<Case> cases = {{"b.png", bombs[0].Bytes}, {"b.jpg", bombs[2].Bytes},
-                               {"b.tif", bombs[5].Bytes}, {"b.bmp", bombs[12].Bytes},
-                               {"b.png", std::string()},  {"b.jpg", bombs[2].Bytes.substr(0, 300)}};
+    const std::string jpeg = JpegClaiming(kHuge, kHuge, 0xC0);
+    const std::vector<Case> cases = {
+        {"b.png", PngClaiming(kHuge, kHuge, PixelFormat::Rgb24, false)},
+        {"b.jpg", jpeg},
+        {"b.tif", TiffClaiming(1, 8, 3, std::string(40, '\0'))},
+        {"b.bmp", BmpClaiming(8, 1, std::string(40, '\xFF'))},
+        {"b.png", std::string()},
+        {"b.jpg", jpeg.substr(0, 300)},
+    };
     for (const Case& c : cases) {
         for (int threads : {1, 2}) {
             SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(c.Bytes.size()) + " bytes, " +

@@ -39,8 +39,8 @@ class ThumbnailQueue {
     };
 
 public:
-    // What the decodes ahead may hold together: a dozen A4 pages in colour, or one page of
-    // 4600 x 4600 pixels.
+    // What the decodes ahead may hold together: two A4 pages in colour at 300 dpi, or one
+    // page of 4600 x 4600 pixels.
     static constexpr std::uint64_t kDefaultBudget = 64u << 20;
 
     // One task's share of the budget, given back when the task ends.
@@ -57,7 +57,6 @@ public:
             budget_.Used += bytes;
             held_ += bytes;
         }
-        std::uint64_t Held() const { return held_; }
 
         Hold(Budget& budget, std::size_t task) : budget_(budget), task_(task) {}
         ~Hold() {

@@ -1,5 +1,6 @@
 // The JPEG, PNG and TIFF wrappers (and BMP) on arbitrary bytes, through the same entry
-// points the intake uses: full decode, thumbnail decode and the resize after it.
+// points the intake uses: full decode, the header read for the decode budget, thumbnail
+// decode and the resize after it.
 #include "intake/ImageFile.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     if (image && (image->Empty() || image->Data().size() != image->Stride() * image->Height()))
         std::abort();
+    ThumbnailDecodeBytes(bytes, 24, 24);
     std::optional<ThumbnailSource> thumb = DecodeImageForThumbnail(bytes, 24, 24, &error, limits);
     if (thumb) {
         Bitmap small = ResizeImage(thumb->Image, 24, 17);

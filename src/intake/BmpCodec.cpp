@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -59,10 +60,11 @@ void PutIndex(Bitmap& image, int x, int y, int bits, unsigned index) {
     }
 }
 
-// Run-length codes of RLE8 and RLE4. Rows go bottom-up; pixels the codes skip stay at
-// palette entry 0. False when the data ends before the picture does.
-bool DecodeRle(std::string_view data, Bitmap& image, int bits) {
-    const int w = image.Width(), h = image.Height();
+// Walks the run-length codes of RLE8 and RLE4, rows bottom-up, and calls put(x, y, index)
+// for every pixel a code gives inside the picture (y counted from the top). Pixels the
+// codes skip are not given; they stay at palette entry 0. False when the data ends before
+// the picture does.
+template <typename Put> bool WalkRle(std::string_view data, int w, int h, int bits, Put&& put) {
     int x = 0, line = 0; // line counts from the bottom row
     std::size_t p = 0;
     while (p + 2 <= data.size()) {
@@ -73,7 +75,7 @@ bool DecodeRle(std::string_view data, Bitmap& image, int bits) {
             for (unsigned i = 0; i < n; ++i, ++x) {
                 if (x < w && line < h) {
                     unsigned index = bits == 8 ? c : ((i % 2) ? (c & 0x0F) : (c >> 4));
-                    PutIndex(image, x, h - 1 - line, bits, index);
+                    put(x, h - 1 - line, index);
                 }
             }
             continue;
@@ -98,7 +100,7 @@ bool DecodeRle(std::string_view data, Bitmap& image, int bits) {
                 unsigned v = static_cast<unsigned char>(data[p + (bits == 8 ? i : i / 2)]);
                 unsigned index = bits == 8 ? v : ((i % 2) ? (v & 0x0F) : (v >> 4));
                 if (x < w && line < h)
-                    PutIndex(image, x, h - 1 - line, bits, index);
+                    put(x, h - 1 - line, index);
             }
             p += std::min(padded, data.size() - p);
         }
@@ -110,6 +112,21 @@ bool DecodeRle(std::string_view data, Bitmap& image, int bits) {
 }
 
 } // namespace
+
+bool BmpSize(std::string_view s, std::uint64_t* width, std::uint64_t* height) {
+    if (s.size() < 26 || s.substr(0, 2) != "BM")
+        return false;
+    if (U32(s, 14) == 12) { // OS/2 1.x core header
+        *width = U16(s, 18);
+        *height = U16(s, 20);
+    } else {
+        *width = static_cast<std::uint64_t>(
+            std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(U32(s, 18)))));
+        *height = static_cast<std::uint64_t>(
+            std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(U32(s, 22)))));
+    }
+    return true;
+}
 
 std::optional<Bitmap> DecodeBmp(std::string_view s, const ImageLoadLimits& limits,
                                 std::string* error) {
@@ -219,10 +236,23 @@ std::optional<Bitmap> DecodeBmp(std::string_view s, const ImageLoadLimits& limit
                                      : PixelFormat::Rgb24;
 
     if (rle) {
+        // The codes are walked once before the picture is allocated: data cut short fails
+        // in no more memory than the file's, and codes that skip to the end (free in the
+        // data) may leave a picture mostly unwritten only up to kUnprovenPictureBytes.
+        std::uint64_t given = 0;
+        if (!WalkRle(data, w, h, static_cast<int>(bits), [&](int, int, unsigned) { ++given; }))
+            return fail("the run-length data is cut off");
+        const std::uint64_t bytes =
+            (static_cast<std::uint64_t>(w) * bits + 7) / 8 * static_cast<std::uint64_t>(h);
+        if (given < static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) &&
+            bytes > kUnprovenPictureBytes)
+            return fail(CannotFillText(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h))
+                            .c_str());
         Bitmap image(w, h, format);
         image.Palette() = palette;
-        if (!DecodeRle(data, image, static_cast<int>(bits)))
-            return fail("the run-length data is cut off");
+        WalkRle(data, w, h, static_cast<int>(bits), [&](int x, int y, unsigned index) {
+            PutIndex(image, x, y, static_cast<int>(bits), index);
+        });
         return image;
     }
 

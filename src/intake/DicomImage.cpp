@@ -726,64 +726,70 @@ bool TDicomImage::Render(int frame, bool force, const std::string& sjisPath) {
         return false;
     const auto* b = reinterpret_cast<const unsigned char*>(data.data());
 
-    std::vector<std::uint8_t> grey(pixels);
+    // The frame's bytes and the bitmap are the only buffers of the frame's size: every
+    // sample is read from the bytes where it lies, whatever its packing.
+    const int padded = (h.Columns + 7) / 8 * 8;
+    Bitmap image(padded, h.Rows, PixelFormat::Bits8);
+    auto put = [&](auto greyOf) {
+        std::uint64_t i = 0;
+        for (int y = 0; y < h.Rows; ++y) {
+            std::uint8_t* row = image.Row(y);
+            for (int x = 0; x < h.Columns; ++x, ++i)
+                row[x] = greyOf(i);
+        }
+    };
     if (h.BitsAllocated == 8) {
         if (samples == 1) {
-            std::copy(b, b + pixels, grey.begin());
+            put([&](std::uint64_t i) { return b[i]; });
         } else {
             const bool planar = h.PlanarConfiguration == 1;
             const bool ybr = h.Photometric.rfind("YBR", 0) == 0;
-            for (std::uint64_t i = 0; i < pixels; ++i) {
+            put([&](std::uint64_t i) {
                 unsigned r = planar ? b[i] : b[3 * i];
                 unsigned g = planar ? b[pixels + i] : b[3 * i + 1];
                 unsigned bl = planar ? b[2 * pixels + i] : b[3 * i + 2];
-                grey[i] =
-                    ybr ? static_cast<std::uint8_t>(r)
-                        : static_cast<std::uint8_t>((299 * r + 587 * g + 114 * bl + 500) / 1000);
-            }
+                return ybr ? static_cast<std::uint8_t>(r)
+                           : static_cast<std::uint8_t>((299 * r + 587 * g + 114 * bl + 500) / 1000);
+            });
         }
     } else {
         // 12- and 16-bit samples, stretched from the frame's smallest to its largest value.
-        std::vector<std::uint16_t> raw(pixels);
-        if (h.BitsAllocated == 12) {
-            for (std::uint64_t i = 0; i < pixels; i += 2) {
-                std::uint64_t at = 3 * (i / 2);
-                unsigned b0 = b[at], b1 = b[at + 1];
-                raw[i] = static_cast<std::uint16_t>(((b0 * 16) | (b1 & 0x0F)) & 0xFFF);
-                if (i + 1 < pixels) {
-                    unsigned b2 = b[at + 2];
-                    raw[i + 1] =
-                        static_cast<std::uint16_t>(((b2 & 0x0F) * 256) | (b1 & 0xF0) | (b2 / 16));
-                }
-            }
-        } else {
-            for (std::uint64_t i = 0; i < pixels; ++i)
-                raw[i] = static_cast<std::uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
-        }
-        if (!h.LittleEndian)
-            for (auto& s : raw)
-                s = static_cast<std::uint16_t>((s >> 8) | (s << 8));
         // Samples are signed unless the file says they are unsigned: an unsigned 16-bit
         // sample above 32767 read as signed would turn the brightest parts black.
         const bool unsignedSamples = h.PixelRepresentation == 0;
-        std::vector<std::int32_t> value(pixels);
-        for (std::uint64_t i = 0; i < pixels; ++i)
-            value[i] = unsignedSamples ? raw[i] : static_cast<std::int16_t>(raw[i]);
-        auto [lo, hi] = std::minmax_element(value.begin(), value.end());
-        const std::int64_t min = *lo, range = static_cast<std::int64_t>(*hi) - *lo;
-        for (std::uint64_t i = 0; i < pixels; ++i)
-            grey[i] = range == 0 ? 0 : static_cast<std::uint8_t>((value[i] - min) * 255 / range);
+        auto value = [&](std::uint64_t i) -> std::int32_t {
+            unsigned raw;
+            if (h.BitsAllocated == 12) {
+                const std::uint64_t at = 3 * (i / 2);
+                if (i % 2 == 0)
+                    raw = ((b[at] * 16u) | (b[at + 1] & 0x0Fu)) & 0xFFFu;
+                else
+                    raw = ((b[at + 2] & 0x0Fu) * 256u) | (b[at + 1] & 0xF0u) | (b[at + 2] / 16u);
+            } else {
+                raw = b[2 * i] | (b[2 * i + 1] << 8);
+            }
+            if (!h.LittleEndian)
+                raw = ((raw >> 8) | (raw << 8)) & 0xFFFFu;
+            return unsignedSamples ? static_cast<std::int32_t>(raw)
+                                   : static_cast<std::int16_t>(static_cast<std::uint16_t>(raw));
+        };
+        std::int32_t lo = value(0), hi = lo;
+        for (std::uint64_t i = 1; i < pixels; ++i) {
+            const std::int32_t v = value(i);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        const std::int64_t range = static_cast<std::int64_t>(hi) - lo;
+        put([&](std::uint64_t i) {
+            return range == 0 ? std::uint8_t{0}
+                              : static_cast<std::uint8_t>((value(i) - lo) * 255 / range);
+        });
     }
     // MONOCHROME1 stores white as the lowest value (radiographs).
     if (h.Photometric == "MONOCHROME1")
-        for (auto& g : grey)
-            g = static_cast<std::uint8_t>(255 - g);
-
-    const int padded = (h.Columns + 7) / 8 * 8;
-    Bitmap image(padded, h.Rows, PixelFormat::Bits8);
-    for (int y = 0; y < h.Rows; ++y)
-        std::copy_n(grey.begin() + static_cast<std::ptrdiff_t>(y) * h.Columns, h.Columns,
-                    image.Row(y));
+        for (int y = 0; y < h.Rows; ++y)
+            for (int x = 0; x < h.Columns; ++x)
+                image.Row(y)[x] = static_cast<std::uint8_t>(255 - image.Row(y)[x]);
     image_ = std::move(image);
     lastFrame_ = frame;
     return true;

@@ -5,6 +5,7 @@
 
 #include "intake/ImageFile.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@ namespace pendlar::codec {
 
 std::optional<Bitmap> DecodeBmp(std::string_view content, const ImageLoadLimits& limits,
                                 std::string* error);
+// The size a bitmap file's header claims, without decoding it.
+bool BmpSize(std::string_view content, std::uint64_t* width, std::uint64_t* height);
 std::optional<std::string> EncodeBmp(const Bitmap& image, std::string* error);
 
 // scaleDenominator 1, 2, 4 or 8: the picture is decoded at that fraction of its size.
@@ -22,15 +25,30 @@ std::optional<Bitmap> DecodeJpeg(std::string_view content, const ImageLoadLimits
                                  int* fullWidth = nullptr, int* fullHeight = nullptr);
 // The size of a JPEG picture from its header, without decoding it.
 bool JpegSize(std::string_view content, int* width, int* height);
+// The bytes a decode at 1/scaleDenominator holds for the picture and, when the file has
+// several scans, for the decoder's coefficients; 0 when the header cannot be read.
+std::uint64_t JpegDecodeBytes(std::string_view content, int scaleDenominator);
 std::optional<std::string> EncodeJpeg(const Bitmap& image, int quality, std::string* error);
 
 std::optional<Bitmap> DecodePng(std::string_view content, const ImageLoadLimits& limits,
                                 std::string* error);
+// The size a PNG file's header claims, without decoding it.
+bool PngSize(std::string_view content, std::uint64_t* width, std::uint64_t* height);
 std::optional<std::string> EncodePng(const Bitmap& image, std::string* error);
 
 std::optional<Bitmap> DecodeTiff(std::string_view content, const ImageLoadLimits& limits,
                                  std::string* error);
+// The size of the first page of a TIFF file, without decoding it.
+bool TiffSize(std::string_view content, std::uint64_t* width, std::uint64_t* height);
 std::optional<std::string> EncodeTiff(const Bitmap& image, std::string* error);
+
+// Deflate (PNG, and TIFF's zip compression) spends at least one bit on every code, and one
+// code brings at most 258 bytes back (a match of the longest length), so a byte of
+// compressed data inflates to at most this many bytes.
+constexpr std::uint64_t kDeflateBestRatio = 1032;
+
+// The failure text of a picture larger than its file's data can fill.
+std::string CannotFillText(std::uint64_t width, std::uint64_t height);
 
 // Shared small helpers of the codecs.
 inline void SetError(std::string* error, const std::string& text) {

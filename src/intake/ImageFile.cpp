@@ -35,6 +35,11 @@ bool PaletteIsGrey(const Bitmap& image) {
     return true;
 }
 
+std::string CannotFillText(std::uint64_t width, std::uint64_t height) {
+    return "the file's data cannot fill a picture of " + std::to_string(width) + " x " +
+           std::to_string(height);
+}
+
 } // namespace codec
 
 ImageFormat DetectImageFormat(std::string_view c) {
@@ -146,23 +151,53 @@ bool SaveImageFile(const Bitmap& image, const std::string& sjisPath,
     return true;
 }
 
+namespace {
+
+// The largest reduction (1/2, 1/4, 1/8) of a JPEG picture that still covers the box.
+int ThumbnailDenominator(std::string_view jpeg, int boxWidth, int boxHeight) {
+    int w = 0, h = 0;
+    if (codec::JpegSize(jpeg, &w, &h))
+        for (int d : {8, 4, 2})
+            if ((w + d - 1) / d >= boxWidth && (h + d - 1) / d >= boxHeight)
+                return d;
+    return 1;
+}
+
+} // namespace
+
+std::uint64_t ThumbnailDecodeBytes(std::string_view content, int boxWidth, int boxHeight) {
+    std::uint64_t w = 0, h = 0;
+    switch (DetectImageFormat(content)) {
+    case ImageFormat::Jpeg:
+        return codec::JpegDecodeBytes(content, ThumbnailDenominator(content, boxWidth, boxHeight));
+    case ImageFormat::Png:
+        if (!codec::PngSize(content, &w, &h))
+            return 0;
+        break;
+    case ImageFormat::Bmp:
+        if (!codec::BmpSize(content, &w, &h))
+            return 0;
+        break;
+    case ImageFormat::Tiff:
+        if (!codec::TiffSize(content, &w, &h))
+            return 0;
+        break;
+    case ImageFormat::Unknown:
+        return 0;
+    }
+    if (w != 0 && h > UINT64_MAX / 3 / w)
+        return UINT64_MAX;
+    return w * h * 3; // the largest pixel format
+}
+
 std::optional<ThumbnailSource> DecodeImageForThumbnail(std::string_view content, int boxWidth,
                                                        int boxHeight, std::string* error,
                                                        const ImageLoadLimits& limits) {
     ThumbnailSource out;
     if (DetectImageFormat(content) == ImageFormat::Jpeg) {
-        int w = 0, h = 0, denominator = 1;
-        if (codec::JpegSize(content, &w, &h)) {
-            // The largest reduction whose picture still covers the box.
-            for (int d : {8, 4, 2}) {
-                if ((w + d - 1) / d >= boxWidth && (h + d - 1) / d >= boxHeight) {
-                    denominator = d;
-                    break;
-                }
-            }
-        }
-        std::optional<Bitmap> image =
-            codec::DecodeJpeg(content, limits, error, denominator, &out.FullWidth, &out.FullHeight);
+        std::optional<Bitmap> image = codec::DecodeJpeg(
+            content, limits, error, ThumbnailDenominator(content, boxWidth, boxHeight),
+            &out.FullWidth, &out.FullHeight);
         if (!image)
             return std::nullopt;
         out.Image = std::move(*image);
@@ -175,14 +210,6 @@ std::optional<ThumbnailSource> DecodeImageForThumbnail(std::string_view content,
     out.FullHeight = image->Height();
     out.Image = std::move(*image);
     return out;
-}
-
-std::optional<ThumbnailSource> LoadImageForThumbnail(const std::string& sjisPath, int boxWidth,
-                                                     int boxHeight, std::string* error) {
-    std::optional<std::string> content = ReadImageBytes(sjisPath, error);
-    if (!content)
-        return std::nullopt;
-    return DecodeImageForThumbnail(*content, boxWidth, boxHeight, error);
 }
 
 } // namespace pendlar

@@ -29,10 +29,20 @@ ImageFormat DetectImageFormat(std::string_view content);
 ImageFormat ImageFormatFromExtension(std::string_view sjisPath);
 
 // Limits of one load. Pictures larger than MaxPixels are refused before any pixel
-// memory is taken, so a small hostile file cannot ask for gigabytes.
+// memory is taken. Below that, every loader also refuses, before it allocates the
+// picture, a size that the file's data could not fill: each compression has a best ratio
+// for its pixel layout (deflate 1032:1, a Huffman-coded JPEG block at least one bit, a
+// fax row at least one bit ...), so a file of a few hundred bytes claiming 20000 x 20000
+// fails in the memory its header takes, as a damaged file does.
 struct ImageLoadLimits {
     std::uint64_t MaxPixels = 400'000'000; // a 600 dpi A3 page in colour has 70 million
 };
+
+// A few codings can describe a whole page in a handful of bytes (arithmetic-coded JPEG,
+// run-length BMP codes that skip to the end, TIFF compressions without a known best
+// ratio), so their size proves nothing: their pictures are taken up to this many bytes of
+// pixels, a 300 dpi A3 page in colour.
+constexpr std::uint64_t kUnprovenPictureBytes = 64u << 20;
 
 std::optional<Bitmap> LoadImageFile(const std::string& sjisPath, std::string* error = nullptr);
 bool SaveImageFile(const Bitmap& image, const std::string& sjisPath, std::string* error = nullptr);
@@ -61,11 +71,14 @@ struct ThumbnailSource {
 
 // Decodes a page so that its image is at least boxWidth x boxHeight where the page is
 // (or the whole page when it is smaller), ready for ResizeImage.
-std::optional<ThumbnailSource> LoadImageForThumbnail(const std::string& sjisPath, int boxWidth,
-                                                     int boxHeight, std::string* error = nullptr);
 std::optional<ThumbnailSource> DecodeImageForThumbnail(std::string_view content, int boxWidth,
                                                        int boxHeight, std::string* error = nullptr,
                                                        const ImageLoadLimits& limits = {});
+
+// The memory a thumbnail decode of `content` takes at most for the picture it decodes
+// (and, for a progressive JPEG, the decoder's coefficients), read from the header alone; 0
+// when there is no header to read. Parallel decodes keep to a budget with it.
+std::uint64_t ThumbnailDecodeBytes(std::string_view content, int boxWidth, int boxHeight);
 
 // A resized copy. Shrinking averages every source pixel that falls into a target pixel
 // (weighted by the part that falls in), so thin lines and text stay visible in a

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace pendlar {
 namespace {
@@ -116,12 +117,21 @@ Bitmap ResizeImage(const Bitmap& src, int width, int height) {
     const Taps ty = MakeTaps(src.Height(), height);
     const std::size_t outRow = static_cast<std::size_t>(width) * channels;
 
-    // Horizontal pass over every source row, then the vertical pass over those rows.
-    std::vector<float> across(outRow * static_cast<std::size_t>(src.Height()));
+    // The horizontal pass of a source row is made when a target row first needs it and
+    // dropped once no later target row does (the rows needed only move down), so a tall
+    // page costs a few rows of floats, not a float copy of itself at the target width.
+    std::deque<std::vector<float>> kept; // horizontal passes of source rows keptFirst, ...
+    std::vector<std::vector<float>> spare;
+    int keptFirst = 0;
     std::vector<std::uint8_t> line(static_cast<std::size_t>(src.Width()) * channels);
-    for (int y = 0; y < src.Height(); ++y) {
+    auto across = [&](int y) {
+        std::vector<float> row;
+        if (!spare.empty()) {
+            row = std::move(spare.back());
+            spare.pop_back();
+        }
+        row.resize(outRow);
         ExpandRow(src, y, channels, lut, line);
-        float* dst = across.data() + outRow * static_cast<std::size_t>(y);
         for (int x = 0; x < width; ++x) {
             const float* w = tx.Weight.data() + tx.At[x];
             const std::uint8_t* s = line.data() + static_cast<std::size_t>(tx.First[x]) * channels;
@@ -129,18 +139,29 @@ Bitmap ResizeImage(const Bitmap& src, int width, int height) {
                 float sum = 0;
                 for (int k = 0; k < tx.Count[x]; ++k)
                     sum += w[k] * s[k * channels + c];
-                dst[x * channels + c] = sum;
+                row[x * channels + c] = sum;
             }
         }
-    }
+        return row;
+    };
 
     Bitmap out(width, height, grey ? PixelFormat::Bits8 : PixelFormat::Rgb24);
     std::vector<float> acc(outRow);
     for (int y = 0; y < height; ++y) {
+        const int first = ty.First[y];
+        while (!kept.empty() && keptFirst < first) {
+            spare.push_back(std::move(kept.front()));
+            kept.pop_front();
+            ++keptFirst;
+        }
+        if (kept.empty())
+            keptFirst = first;
+        while (keptFirst + static_cast<int>(kept.size()) < first + ty.Count[y])
+            kept.push_back(across(keptFirst + static_cast<int>(kept.size())));
         std::fill(acc.begin(), acc.end(), 0.0f);
         const float* w = ty.Weight.data() + ty.At[y];
         for (int k = 0; k < ty.Count[y]; ++k) {
-            const float* s = across.data() + outRow * static_cast<std::size_t>(ty.First[y] + k);
+            const float* s = kept[static_cast<std::size_t>(first - keptFirst + k)].data();
             for (std::size_t i = 0; i < outRow; ++i)
                 acc[i] += w[k] * s[i];
         }

@@ -6,6 +6,7 @@
 #include "intake/ImageCodecs.h"
 #include "intake/JpegErrors.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,23 @@ bool JpegSize(std::string_view content, int* width, int* height) {
     *width = static_cast<int>(st->Info.image_width);
     *height = static_cast<int>(st->Info.image_height);
     return true;
+}
+
+std::uint64_t JpegDecodeBytes(std::string_view content, int scaleDenominator) {
+    auto st = std::make_unique<DecodeState>();
+    if (setjmp(st->Errors.Jump))
+        return 0;
+    if (!ReadJpegHeader(*st, content))
+        return 0;
+    const jpeg_decompress_struct& info = st->Info;
+    const std::uint64_t d = static_cast<std::uint64_t>(std::max(scaleDenominator, 1));
+    std::uint64_t bytes = (info.image_width + d - 1) / d * ((info.image_height + d - 1) / d) *
+                          (info.num_components == 1 ? 1 : 3);
+    if (info.progressive_mode || info.comps_in_scan < info.num_components)
+        for (int c = 0; c < info.num_components; ++c)
+            bytes += static_cast<std::uint64_t>(info.comp_info[c].width_in_blocks) *
+                     info.comp_info[c].height_in_blocks * DCTSIZE2 * sizeof(JCOEF);
+    return bytes;
 }
 
 std::optional<Bitmap> DecodeJpeg(std::string_view content, const ImageLoadLimits& limits,

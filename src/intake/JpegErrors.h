@@ -3,11 +3,17 @@
 // libjpeg reports a fatal error through error_exit, which must not return; ours jumps back
 // to the setjmp of the calling decode or encode, which keeps everything that must survive
 // the jump in a state object on the heap. Warnings that would leave part of a page grey
-// or scrambled (a file cut short, broken entropy data) are refused like errors, and a
-// progressive file with an absurd number of scans is stopped.
+// or scrambled (a file cut short, broken entropy data, a progressive file whose scans come
+// in an impossible order) are refused like errors, a progressive file with an absurd
+// number of scans is stopped, and a header that claims more picture than the file's data
+// can describe is refused before anything of the picture's size is allocated.
 #pragma once
 
+#include "intake/ImageFile.h"
+
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -39,20 +45,54 @@ inline void EmitMessage(j_common_ptr cinfo, int level) {
     case JWRN_HIT_MARKER:
     case JWRN_HUFF_BAD_CODE:
     case JWRN_MUST_RESYNC:
+    case JWRN_BOGUS_PROGRESSION: // the size check below relies on the DC scan coming first
         ErrorExit(cinfo);
     default:
         ++cinfo->err->num_warnings; // harmless, such as stray bytes before a marker
     }
 }
 
+[[noreturn]] inline void Refuse(j_common_ptr cinfo, const char* text) {
+    auto* self = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::snprintf(self->Message, sizeof self->Message, "%s", text);
+    std::longjmp(self->Jump, 1);
+}
+
 inline void Progress(j_common_ptr cinfo) {
     if (!cinfo->is_decompressor)
         return;
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (d->input_scan_number > kMaxScans) {
-        auto* self = reinterpret_cast<ErrorManager*>(cinfo->err);
-        std::snprintf(self->Message, sizeof self->Message, "too many progressive scans");
-        std::longjmp(self->Jump, 1);
+    if (d->input_scan_number > kMaxScans)
+        Refuse(cinfo, "too many progressive scans");
+}
+
+// A picture is decoded only when the coded data after the first scan header could fill
+// it. Huffman coding spends at least one bit on every 8 x 8 block of a component in the
+// first scan that covers it (a sequential scan codes its DC difference and end of block;
+// a progressive file must code DC before AC, or EmitMessage refuses it, and a DC scan
+// cannot skip blocks the way an AC end-of-band run does), and a file cut short fails. So
+// the component with the fewest blocks needs at least that many bits. Arithmetic coding
+// can describe an even page in a handful of bytes, so its data proves nothing and such a
+// picture is taken only up to kUnprovenPictureBytes.
+inline void RefuseUnfillablePicture(jpeg_decompress_struct& info) {
+    const std::uint64_t w = info.image_width, h = info.image_height;
+    bool fits;
+    if (info.arith_code) {
+        const std::uint64_t channels = info.num_components == 1 ? 1 : 3;
+        fits = w * h * channels <= kUnprovenPictureBytes;
+    } else {
+        std::uint64_t fewest = UINT64_MAX;
+        for (int c = 0; c < info.num_components; ++c)
+            fewest = std::min<std::uint64_t>(
+                fewest, static_cast<std::uint64_t>(info.comp_info[c].width_in_blocks) *
+                            info.comp_info[c].height_in_blocks);
+        fits = fewest <= static_cast<std::uint64_t>(info.src->bytes_in_buffer) * 8;
+    }
+    if (!fits) {
+        char text[120];
+        std::snprintf(text, sizeof text, "the file's data cannot fill a picture of %u x %u",
+                      static_cast<unsigned>(w), static_cast<unsigned>(h));
+        Refuse(reinterpret_cast<j_common_ptr>(&info), text);
     }
 }
 
@@ -80,7 +120,8 @@ struct Decompressor {
 };
 
 // Creates the decompressor over `content` (which must outlive the decode) and reads the
-// header; false when the data hold no picture. Call it after setjmp on d.Errors.Jump.
+// header; false when the data hold no picture. A picture larger than the data can fill
+// jumps back like an error. Call it after setjmp on d.Errors.Jump.
 inline bool ReadJpegHeader(Decompressor& d, std::string_view content) {
     jpeg_create_decompress(&d.Info);
     d.Created = true;
@@ -88,7 +129,10 @@ inline bool ReadJpegHeader(Decompressor& d, std::string_view content) {
     d.Info.progress = &d.ProgressManager;
     jpeg_mem_src(&d.Info, reinterpret_cast<const unsigned char*>(content.data()),
                  static_cast<unsigned long>(content.size()));
-    return jpeg_read_header(&d.Info, TRUE) == JPEG_HEADER_OK;
+    if (jpeg_read_header(&d.Info, TRUE) != JPEG_HEADER_OK)
+        return false;
+    RefuseUnfillablePicture(d.Info);
+    return true;
 }
 
 } // namespace pendlar::jpeg_errors

@@ -41,9 +41,22 @@ bool LowerExtensionIsDcm(std::string_view path) {
 }
 
 // The thumbnail of the page file `file`, or nullopt when it cannot be read as an image. It
-// touches nothing but the file, so worker threads run it too.
-std::optional<Bitmap> ThumbnailOfFile(const std::string& file, int side, bool stretch) {
-    auto source = LoadImageForThumbnail(file, side, side);
+// touches nothing but the file, so worker threads run it too; there it first takes from
+// the decode budget what the file and then its decode will hold.
+std::optional<Bitmap> ThumbnailOfFile(const std::string& file, int side, bool stretch,
+                                      ThumbnailQueue::Hold* hold = nullptr) {
+    if (hold) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(FsPath(file), ec);
+        if (!ec)
+            hold->Take(size);
+    }
+    const std::optional<std::string> content = ReadWholeFile(file);
+    if (!content)
+        return std::nullopt;
+    if (hold)
+        hold->Take(ThumbnailDecodeBytes(*content, side, side));
+    auto source = DecodeImageForThumbnail(*content, side, side);
     if (!source)
         return std::nullopt;
     return MakeThumbnailBitmap(source->Image, source->FullWidth, source->FullHeight, side, stretch);
@@ -129,9 +142,10 @@ void PageIntake::SubmitPlannedThumbnails() {
     const bool stretch = settings_.ThumbStrech;
     while (ahead_->Pending() < ahead_->Window() && plannedNext_ < planned_.size()) {
         const std::string& path = planned_[plannedNext_++];
-        ahead_->Submit(ThumbnailKey(path, side, stretch), [file = PageFile(path), side, stretch] {
-            return ThumbnailOfFile(file, side, stretch);
-        });
+        ahead_->Submit(ThumbnailKey(path, side, stretch),
+                       [file = PageFile(path), side, stretch](ThumbnailQueue::Hold& hold) {
+                           return ThumbnailOfFile(file, side, stretch, &hold);
+                       });
     }
 }
 

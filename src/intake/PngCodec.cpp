@@ -39,12 +39,71 @@ std::uint8_t OnWhite(unsigned v, unsigned alpha) {
     return static_cast<std::uint8_t>((v * alpha + 255 * (255 - alpha) + 127) / 255);
 }
 
+// What the rows look like after libpng's transforms.
+enum class Layout { Bits1, Index, Grey, GreyAlpha, Rgb, RgbAlpha };
+
+// Puts `count` decoded pixels of `src` into the bitmap row `dst` at x0, x0 + dx, ... (a
+// pass of an interlaced picture fills every dx-th pixel). The row starts all zero.
+void StoreRow(Layout layout, PixelFormat format, const std::uint8_t* src, std::uint8_t* dst,
+              std::uint32_t count, std::uint32_t x0, std::uint32_t dx) {
+    if (dx == 1 && (layout == Layout::Bits1 || layout == Layout::Grey || layout == Layout::Rgb ||
+                    (layout == Layout::Index && format == PixelFormat::Bits8))) {
+        const std::size_t bytes = layout == Layout::Bits1 ? (count + 7) / 8
+                                  : layout == Layout::Rgb ? std::size_t{count} * 3
+                                                          : count;
+        std::memcpy(dst, src, bytes);
+        return;
+    }
+    for (std::uint32_t i = 0, x = x0; i < count; ++i, x += dx) {
+        switch (layout) {
+        case Layout::Bits1:
+            if ((src[i / 8] >> (7 - i % 8)) & 1)
+                dst[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            break;
+        case Layout::Index:
+            if (format == PixelFormat::Bits8)
+                dst[x] = src[i];
+            else if (format == PixelFormat::Bits4)
+                dst[x / 2] |= static_cast<std::uint8_t>((src[i] & 0x0F) << ((x % 2) ? 0 : 4));
+            else if (src[i] & 1)
+                dst[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            break;
+        case Layout::Grey:
+            dst[x] = src[i];
+            break;
+        case Layout::GreyAlpha:
+            dst[x] = OnWhite(src[2 * i], src[2 * i + 1]);
+            break;
+        case Layout::Rgb:
+            std::memcpy(dst + 3 * std::size_t{x}, src + 3 * std::size_t{i}, 3);
+            break;
+        case Layout::RgbAlpha:
+            for (int c = 0; c < 3; ++c)
+                dst[3 * std::size_t{x} + c] = OnWhite(src[4 * i + c], src[4 * i + 3]);
+            break;
+        }
+    }
+}
+
+// The bytes the compressed data must inflate to: every row of every pass with its filter
+// byte. A pass with no pixels has no rows at all.
+std::uint64_t FilteredBytes(std::uint32_t w, std::uint32_t h, unsigned bitsPerPixel, bool adam7) {
+    auto rows = [&](std::uint64_t cols, std::uint64_t count) -> std::uint64_t {
+        return cols == 0 ? 0 : count * (1 + (cols * bitsPerPixel + 7) / 8);
+    };
+    if (!adam7)
+        return rows(w, h);
+    std::uint64_t total = 0;
+    for (int pass = 0; pass < 7; ++pass)
+        total += rows(PNG_PASS_COLS(w, pass), PNG_PASS_ROWS(h, pass));
+    return total;
+}
+
 struct ReadState {
     Reader Source;
     png_structp Png = nullptr;
     png_infop Info = nullptr;
-    std::vector<std::uint8_t> Pixels;
-    std::vector<png_bytep> Rows;
+    std::vector<std::uint8_t> Row;
     std::optional<Bitmap> Image;
     ~ReadState() {
         if (Png)
@@ -54,6 +113,23 @@ struct ReadState {
 
 } // namespace
 
+bool PngSize(std::string_view content, std::uint64_t* width, std::uint64_t* height) {
+    if (content.size() < 24 || content.substr(12, 4) != "IHDR")
+        return false;
+    auto be32 = [&](std::size_t at) {
+        std::uint64_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            v = (v << 8) | static_cast<unsigned char>(content[at + i]);
+        return v;
+    };
+    *width = be32(16);
+    *height = be32(20);
+    return true;
+}
+
+// The rows are decoded one at a time straight into the bitmap, so a picture takes its own
+// size and one row, never a second copy of itself. Interlaced pictures are read pass by
+// pass and each pass's pixels put in their places, for the same reason.
 std::optional<Bitmap> DecodePng(std::string_view content, const ImageLoadLimits& limits,
                                 std::string* error) {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -86,9 +162,15 @@ std::optional<Bitmap> DecodePng(std::string_view content, const ImageLoadLimits&
     const int colorType = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
     const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    const bool adam7 = png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7;
+    const unsigned fileBits = static_cast<unsigned>(png_get_channels(png, info) * depth);
+    if (FilteredBytes(w, h, fileBits, adam7) > kDeflateBestRatio * content.size()) {
+        st->Source.Message = CannotFillText(w, h);
+        png_longjmp(png, 1);
+    }
 
-    // What the rows look like after libpng's transforms, and the format they become.
-    enum class Layout { Bits1, Index, Grey, GreyAlpha, Rgb, RgbAlpha } layout;
+    // The layout of the rows after libpng's transforms, and the format they become.
+    Layout layout;
     PixelFormat format;
     if (colorType == PNG_COLOR_TYPE_PALETTE) {
         png_set_packing(png); // one index per byte
@@ -114,7 +196,6 @@ std::optional<Bitmap> DecodePng(std::string_view content, const ImageLoadLimits&
     }
     if (depth == 16)
         png_set_scale_16(png);
-    png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
     const std::size_t rowBytes = png_get_rowbytes(png, info);
@@ -123,11 +204,7 @@ std::optional<Bitmap> DecodePng(std::string_view content, const ImageLoadLimits&
         layout == Layout::Bits1 ? (w + 7) / 8 : static_cast<std::size_t>(w) * channels;
     if (rowBytes < expected)
         png_error(png, "unexpected row layout");
-    st->Pixels.resize(rowBytes * h);
-    st->Rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y)
-        st->Rows[y] = st->Pixels.data() + rowBytes * y;
-    png_read_image(png, st->Rows.data());
+    st->Row.resize(rowBytes);
 
     Bitmap& image = st->Image.emplace(static_cast<int>(w), static_cast<int>(h), format);
     if (layout == Layout::Index) {
@@ -147,41 +224,19 @@ std::optional<Bitmap> DecodePng(std::string_view content, const ImageLoadLimits&
                      (OnWhite(plte[i].green, a) << 8) | OnWhite(plte[i].blue, a);
         }
     }
-    const unsigned mask = format == PixelFormat::Bits4 ? 0x0F : 0xFF;
-    for (png_uint_32 y = 0; y < h; ++y) {
-        const std::uint8_t* src = st->Rows[y];
-        std::uint8_t* dst = image.Row(static_cast<int>(y));
-        switch (layout) {
-        case Layout::Bits1:
-            std::memcpy(dst, src, (w + 7) / 8);
-            break;
-        case Layout::Index:
-            if (format == PixelFormat::Bits8) {
-                std::memcpy(dst, src, w);
-            } else if (format == PixelFormat::Bits4) {
-                for (png_uint_32 x = 0; x < w; ++x)
-                    dst[x / 2] |= static_cast<std::uint8_t>((src[x] & mask) << ((x % 2) ? 0 : 4));
-            } else {
-                for (png_uint_32 x = 0; x < w; ++x)
-                    if (src[x] & 1)
-                        dst[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-            }
-            break;
-        case Layout::Grey:
-            std::memcpy(dst, src, w);
-            break;
-        case Layout::GreyAlpha:
-            for (png_uint_32 x = 0; x < w; ++x)
-                dst[x] = OnWhite(src[2 * x], src[2 * x + 1]);
-            break;
-        case Layout::Rgb:
-            std::memcpy(dst, src, static_cast<std::size_t>(w) * 3);
-            break;
-        case Layout::RgbAlpha:
-            for (png_uint_32 x = 0; x < w; ++x)
-                for (int c = 0; c < 3; ++c)
-                    dst[3 * x + c] = OnWhite(src[4 * x + c], src[4 * x + 3]);
-            break;
+    for (int pass = 0; pass < (adam7 ? 7 : 1); ++pass) {
+        const std::uint32_t cols = adam7 ? PNG_PASS_COLS(w, pass) : w;
+        const std::uint32_t rows = adam7 ? PNG_PASS_ROWS(h, pass) : h;
+        if (cols == 0 || rows == 0)
+            continue; // libpng skips empty passes too
+        const std::uint32_t x0 = adam7 ? PNG_PASS_START_COL(pass) : 0;
+        const std::uint32_t dx = adam7 ? PNG_PASS_COL_OFFSET(pass) : 1;
+        const std::uint32_t y0 = adam7 ? PNG_PASS_START_ROW(pass) : 0;
+        const std::uint32_t dy = adam7 ? PNG_PASS_ROW_OFFSET(pass) : 1;
+        for (std::uint32_t r = 0; r < rows; ++r) {
+            png_read_row(png, st->Row.data(), nullptr);
+            StoreRow(layout, format, st->Row.data(), image.Row(static_cast<int>(y0 + r * dy)), cols,
+                     x0, dx);
         }
     }
     return std::move(st->Image);

@@ -127,34 +127,134 @@ TiffPtr OpenMemory(MemoryFile& file, const char* mode, std::uint64_t maxAlloc) {
     return TiffPtr(t);
 }
 
+// The largest single allocation libtiff may make while reading.
+std::uint64_t MaxAlloc(const ImageLoadLimits& limits) {
+    return std::max<std::uint64_t>(limits.MaxPixels * 4, 16u << 20);
+}
+
 std::uint8_t OnWhite(unsigned premultiplied, unsigned alpha) {
     unsigned v = premultiplied + (255 - alpha);
     return static_cast<std::uint8_t>(v > 255 ? 255 : v);
 }
 
+// The most bytes `available` bytes of one strip's or tile's data can decode to, for a strip
+// or tile of rows `scanline` bytes long and `pixelBytes` bytes a pixel; nullopt for a
+// compression without a known best ratio.
+std::optional<std::uint64_t> MostDecoded(std::uint16_t compression, std::uint64_t available,
+                                         std::uint64_t scanline, std::uint64_t pixelBytes) {
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return available;
+    case COMPRESSION_PACKBITS: // a two-byte run gives at most 128 bytes
+        return 64 * available + 128;
+    case COMPRESSION_LZW: // codes of 9 bits or more, each at most one table entry long
+        return (available * 8 / 9 + 1) * 5120;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return kDeflateBestRatio * available + 1024;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: // a row at least one bit (a blank row under G4)
+        return 8 * available * scanline;
+    case COMPRESSION_JPEG: // a Huffman-coded 8 x 8 block, subsampled at most 4 x 4, one bit
+        return 8 * available * 64 * 16 * pixelBytes;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Whether every strip (or tile) holds enough data to decode to its size, checked before the
+// picture is allocated; `pictureBytes` is what the decoded picture will take.
+bool DataCanFill(TIFF* tif, std::uint64_t fileSize, std::uint32_t h, std::uint64_t pictureBytes) {
+    std::uint16_t compression = COMPRESSION_NONE, spp = 1, bps = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+    if (!MostDecoded(compression, 0, 0, 0))
+        return pictureBytes <= kUnprovenPictureBytes;
+    const std::uint64_t pixelBytes = (static_cast<std::uint64_t>(spp) * bps + 7) / 8;
+    const std::uint64_t scanline = static_cast<std::uint64_t>(TIFFScanlineSize64(tif));
+    const bool tiled = TIFFIsTiled(tif);
+    const std::uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    std::uint32_t rowsPerStrip = h;
+    if (!tiled)
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, h);
+    const std::uint32_t stripsPerPlane = (h - 1) / rowsPerStrip + 1;
+    for (std::uint32_t s = 0; s < count; ++s) {
+        std::uint64_t decoded;
+        if (tiled) {
+            decoded = static_cast<std::uint64_t>(TIFFTileSize64(tif));
+        } else {
+            const std::uint32_t first = s % stripsPerPlane * rowsPerStrip;
+            decoded = static_cast<std::uint64_t>(
+                TIFFVStripSize64(tif, std::min(rowsPerStrip, h - first)));
+        }
+        const std::uint64_t offset = TIFFGetStrileOffset(tif, s);
+        const std::uint64_t available =
+            offset < fileSize ? std::min(TIFFGetStrileByteCount(tif, s), fileSize - offset) : 0;
+        if (decoded > *MostDecoded(compression, available, scanline, pixelBytes))
+            return false;
+    }
+    return true;
+}
+
+// Pictures that are not plain rows go through libtiff's RGBA reader, a band of whole
+// strips (or rows of tiles) at a time, so that besides the picture only one band of
+// 32-bit pixels is held, not a second copy of the whole page.
 std::optional<Bitmap> ReadRgba(TIFF* tif, MemoryFile& file, std::uint32_t w, std::uint32_t h,
-                               std::string* error) {
+                               std::uint16_t orientation, std::string* error) {
     char why[1024] = {};
-    if (!TIFFRGBAImageOK(tif, why)) {
-        SetError(error,
-                 std::string("TIFF file: ") + (why[0] ? why : "unsupported kind of picture"));
+    auto fail = [&](const char* otherwise) -> std::optional<Bitmap> {
+        SetError(error, std::string("TIFF file: ") + (!file.Message.empty() ? file.Message
+                                                      : why[0]              ? why
+                                                                            : otherwise));
         return std::nullopt;
-    }
-    std::vector<std::uint32_t> raster(static_cast<std::size_t>(w) * h);
-    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 1)) {
-        SetError(error,
-                 "TIFF file: " + (file.Message.empty() ? "cannot read the picture" : file.Message));
-        return std::nullopt;
-    }
+    };
+    if (!TIFFRGBAImageOK(tif, why))
+        return fail("unsupported kind of picture");
+    TIFFRGBAImage img{};
+    if (!TIFFRGBAImageBegin(&img, tif, 1, why))
+        return fail("unsupported kind of picture");
+    struct End {
+        TIFFRGBAImage* Img;
+        ~End() { TIFFRGBAImageEnd(Img); }
+    } end{&img};
+    img.req_orientation = ORIENTATION_TOPLEFT;
+
+    // Bands start on a strip or tile boundary, so no strip is decoded twice.
+    std::uint32_t unit = h;
+    if (TIFFIsTiled(tif))
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
+    else
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
+    unit = std::clamp<std::uint32_t>(unit, 1, h);
+    const std::uint64_t wanted = (4u << 20) / (4 * static_cast<std::uint64_t>(w)) + 1;
+    const std::uint32_t band =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(h, (wanted + unit - 1) / unit * unit));
+    std::vector<std::uint32_t> raster(static_cast<std::size_t>(w) * band);
     Bitmap image(static_cast<int>(w), static_cast<int>(h), PixelFormat::Rgb24);
-    for (std::uint32_t y = 0; y < h; ++y) {
-        std::uint8_t* dst = image.Row(static_cast<int>(y));
-        const std::uint32_t* src = raster.data() + static_cast<std::size_t>(y) * w;
-        for (std::uint32_t x = 0; x < w; ++x) {
-            unsigned a = TIFFGetA(src[x]);
-            dst[3 * x] = OnWhite(TIFFGetR(src[x]), a);
-            dst[3 * x + 1] = OnWhite(TIFFGetG(src[x]), a);
-            dst[3 * x + 2] = OnWhite(TIFFGetB(src[x]), a);
+    // The file's rows run from the bottom up in these orientations: the band of file rows
+    // [start, start + n) lands, turned, at the picture's rows [h - start - n, h - start).
+    const bool upward = orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT ||
+                        orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
+    for (std::uint32_t start = 0; start < h; start += band) {
+        const std::uint32_t n = std::min(band, h - start);
+        img.row_offset = static_cast<int>(start);
+        img.col_offset = 0;
+        if (!TIFFRGBAImageGet(&img, raster.data(), w, n))
+            return fail("cannot read the picture");
+        const std::uint32_t top = upward ? h - start - n : start;
+        for (std::uint32_t r = 0; r < n; ++r) {
+            std::uint8_t* dst = image.Row(static_cast<int>(top + r));
+            const std::uint32_t* src = raster.data() + static_cast<std::size_t>(r) * w;
+            for (std::uint32_t x = 0; x < w; ++x) {
+                unsigned a = TIFFGetA(src[x]);
+                dst[3 * x] = OnWhite(TIFFGetR(src[x]), a);
+                dst[3 * x + 1] = OnWhite(TIFFGetG(src[x]), a);
+                dst[3 * x + 2] = OnWhite(TIFFGetB(src[x]), a);
+            }
         }
     }
     return image;
@@ -170,8 +270,7 @@ std::optional<Bitmap> DecodeTiff(std::string_view content, const ImageLoadLimits
     }
     MemoryFile file;
     file.Data = content;
-    std::uint64_t maxAlloc = std::max<std::uint64_t>(limits.MaxPixels * 4, 16u << 20);
-    TiffPtr tif = OpenMemory(file, "r", maxAlloc);
+    TiffPtr tif = OpenMemory(file, "r", MaxAlloc(limits));
     auto fail = [&](const std::string& why) -> std::optional<Bitmap> {
         SetError(error, "TIFF file: " + (file.Message.empty() ? why : file.Message));
         return std::nullopt;
@@ -204,13 +303,18 @@ std::optional<Bitmap> DecodeTiff(std::string_view content, const ImageLoadLimits
     const bool palette = photometric == PHOTOMETRIC_PALETTE && spp == 1 &&
                          (bps == 1 || bps == 2 || bps == 4 || bps == 8);
     const bool rgb = photometric == PHOTOMETRIC_RGB && spp == 3 && (bps == 8 || bps == 16);
-    if (!plain || !(grey || palette || rgb))
-        return ReadRgba(tif.get(), file, w, h, error);
-
-    PixelFormat format = rgb                   ? PixelFormat::Rgb24
+    const bool rgbaPath = !plain || !(grey || palette || rgb);
+    PixelFormat format = rgbaPath || rgb       ? PixelFormat::Rgb24
                          : bps == 1            ? PixelFormat::Bits1
                          : palette && bps <= 4 ? PixelFormat::Bits4
                                                : PixelFormat::Bits8;
+    const std::uint64_t pictureBytes =
+        (static_cast<std::uint64_t>(w) * BitsPerPixel(format) + 7) / 8 * h;
+    if (!DataCanFill(tif.get(), content.size(), h, pictureBytes))
+        return fail(CannotFillText(w, h));
+    if (rgbaPath)
+        return ReadRgba(tif.get(), file, w, h, orientation, error);
+
     const std::uint64_t rowBits = static_cast<std::uint64_t>(w) * spp * bps;
     const tmsize_t scanline = TIFFScanlineSize(tif.get());
     if (scanline <= 0 || static_cast<std::uint64_t>(scanline) < (rowBits + 7) / 8)
@@ -284,6 +388,19 @@ std::optional<Bitmap> DecodeTiff(std::string_view content, const ImageLoadLimits
     if (!file.Message.empty())
         return fail("");
     return image;
+}
+
+bool TiffSize(std::string_view content, std::uint64_t* width, std::uint64_t* height) {
+    MemoryFile file;
+    file.Data = content;
+    TiffPtr tif = OpenMemory(file, "r", MaxAlloc(ImageLoadLimits{}));
+    std::uint32_t w = 0, h = 0;
+    if (!tif || !TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) ||
+        !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h))
+        return false;
+    *width = w;
+    *height = h;
+    return true;
 }
 
 std::optional<std::string> EncodeTiff(const Bitmap& image, std::string* error) {

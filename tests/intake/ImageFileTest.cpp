@@ -175,6 +175,12 @@ const LoadCase kLoadCases[] = {
     {"rgb16.png", Many, "-depth 16 -define png:color-type=2 PNG48:", Kind::Rgb24, 0},
     {"rgba.png", Many, "-alpha on PNG32:", Kind::Rgb24, 0},
     {"interlaced.png", Many, "-interlace PNG PNG24:", Kind::Rgb24, 0},
+    {"g1-interlaced.png", Bilevel,
+     "-interlace PNG -define png:color-type=0 -define png:bit-depth=1 PNG:", Kind::Bits1, 0},
+    {"p4-interlaced.png", Few,
+     "-interlace PNG -define png:color-type=3 -define png:bit-depth=4 PNG:", Kind::Indexed, 0},
+    {"ga-interlaced.png", Grey16,
+     "-interlace PNG -alpha on -define png:color-type=4 PNG:", Kind::Grey8, 0},
     // TIFF: bilevel G4 and uncompressed, grey, palette, RGB, tiles, planes, JPEG inside
     {"g4.tif", Bilevel, "-compress Group4 TIFF:", Kind::Bits1, 0},
     {"bw.tif", Bilevel, "-compress none TIFF:", Kind::Bits1, 0},
@@ -269,6 +275,25 @@ TEST_F(ImageFiles, TopDownBmpAndTransparentPixelsOnWhite) {
 }
 
 // Every kind of bitmap saved in every format, read back by us and by ImageMagick.
+// Pictures that are not plain rows are read in bands of strips: a bottom-up page of two
+// bands comes out the right way up, each band in its place.
+TEST_F(ImageFiles, BottomUpTiffReadInBands) {
+    const std::string picture = "convert -size 2048x1200 gradient:red-blue -depth 8 -fill white "
+                                "-draw 'rectangle 10,10 200,100' ";
+    const std::filesystem::path tif = dir_->Path() / "bottom-up.tif";
+    const std::filesystem::path png = dir_->Path() / "bottom-up.png";
+    ASSERT_EQ(RunCommand(picture + "-define tiff:rows-per-strip=100 -orient BottomLeft 'TIFF:" +
+                         tif.string() + "'"),
+              0);
+    ASSERT_EQ(RunCommand(picture + "-flip 'PNG24:" + png.string() + "'"), 0);
+    std::string error;
+    std::optional<Bitmap> read = LoadImageFile(tif.string(), &error);
+    ASSERT_TRUE(read) << error;
+    std::optional<Bitmap> expected = LoadImageFile(png.string(), &error);
+    ASSERT_TRUE(expected) << error;
+    EXPECT_TRUE(*read == *expected);
+}
+
 TEST_F(ImageFiles, SavedFilesReadBackByUsAndByImageMagick) {
     struct SaveCase {
         Pattern Source;
@@ -394,6 +419,9 @@ TEST(Thumbnails, JpegIsDecodedAtTheLargestReductionThatCoversTheBox) {
         EXPECT_EQ(t->Image.Height(), c.Height);
         EXPECT_EQ(t->FullWidth, 400);
         EXPECT_EQ(t->FullHeight, 300);
+        // What the intake's decode budget counts for it: the reduced picture.
+        EXPECT_EQ(ThumbnailDecodeBytes(*jpeg, c.Box, c.Box),
+                  static_cast<std::uint64_t>(c.Width * c.Height * 3));
     }
 }
 

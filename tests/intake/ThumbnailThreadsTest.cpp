@@ -19,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -233,16 +234,17 @@ TEST(ThumbnailQueueOrder, ResultsInOrderErrorsAtTheirTurnAndEarlyEnd) {
         ThumbnailQueue queue(3);
         ASSERT_TRUE(queue.Threaded());
         for (int i = 0; i < 12; ++i)
-            queue.Submit(std::to_string(i), [i, &ran]() -> std::optional<Bitmap> {
-                ++ran;
-                // Early tasks take longest, so later ones finish first.
-                std::this_thread::sleep_for(std::chrono::milliseconds((12 - i) % 4 * 3));
-                if (i == 5)
-                    throw std::runtime_error("five");
-                if (i == 7)
-                    return std::nullopt;
-                return Bitmap(i + 1, 1, PixelFormat::Rgb24);
-            });
+            queue.Submit(
+                std::to_string(i), [i, &ran](ThumbnailQueue::Hold&) -> std::optional<Bitmap> {
+                    ++ran;
+                    // Early tasks take longest, so later ones finish first.
+                    std::this_thread::sleep_for(std::chrono::milliseconds((12 - i) % 4 * 3));
+                    if (i == 5)
+                        throw std::runtime_error("five");
+                    if (i == 7)
+                        return std::nullopt;
+                    return Bitmap(i + 1, 1, PixelFormat::Rgb24);
+                });
         for (int i = 0; i < 9; ++i) {
             EXPECT_TRUE(queue.NextIs(std::to_string(i)));
             EXPECT_FALSE(queue.NextIs(std::to_string(i + 1)));
@@ -263,9 +265,42 @@ TEST(ThumbnailQueueOrder, ResultsInOrderErrorsAtTheirTurnAndEarlyEnd) {
 
     ThumbnailQueue inline_(1);
     EXPECT_FALSE(inline_.Threaded());
-    inline_.Submit("a", [] { return std::optional<Bitmap>(Bitmap(2, 2, PixelFormat::Rgb24)); });
+    inline_.Submit("a", [](ThumbnailQueue::Hold& hold) {
+        hold.Take(ThumbnailQueue::kDefaultBudget * 4); // alone, it never waits
+        return std::optional<Bitmap>(Bitmap(2, 2, PixelFormat::Rgb24));
+    });
     EXPECT_TRUE(inline_.NextIs("a"));
     EXPECT_EQ(inline_.Take()->Width(), 2);
+}
+
+// Decodes ahead keep to the byte budget: with room for two tasks of 40 beside the oldest,
+// four workers never decode four pages at once. A task larger than the whole budget still
+// runs (as the oldest), and every result comes back in order.
+TEST(ThumbnailQueueBudget, DecodesAheadKeepToTheBudgetAndTheOldestAlwaysGoes) {
+    std::mutex mutex;
+    int inside = 0, most = 0;
+    ThumbnailQueue queue(4, 100);
+    ASSERT_TRUE(queue.Threaded());
+    auto cost = [](int i) -> std::uint64_t { return i == 6 ? 1000 : 40; };
+    for (int i = 0; i < 16; ++i)
+        queue.Submit(std::to_string(i), [&, i](ThumbnailQueue::Hold& hold) {
+            hold.Take(cost(i));
+            {
+                std::lock_guard lock(mutex);
+                most = std::max(most, ++inside);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            {
+                std::lock_guard lock(mutex);
+                --inside;
+            }
+            return std::optional<Bitmap>(Bitmap(i + 1, 1, PixelFormat::Rgb24));
+        });
+    for (int i = 0; i < 16; ++i) {
+        ASSERT_TRUE(queue.NextIs(std::to_string(i)));
+        EXPECT_EQ(queue.Take()->Width(), i + 1);
+    }
+    EXPECT_LE(most, 3);
 }
 
 } // namespace

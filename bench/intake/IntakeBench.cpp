@@ -3,9 +3,9 @@
 // ImageMagick's `convert -thumbnail` (one process per page, as a script would run it) and
 // Pillow's draft + thumbnail in one process, on the same pages in the same run. Every result
 // is reported as seconds per page.
-#include "intake/DicomImage.h"
-#include "intake/ImageFile.h"
 #include "intake/PageIntake.h"
+#include "intake/codecs/ImageFile.h"
+#include "intake/dicom/DicomImage.h"
 #include "logs/Logs.h"
 #include "qrdecode/QRDecode.h"
 #include "settings/Registory.h"

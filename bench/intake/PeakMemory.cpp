@@ -7,10 +7,10 @@
 //
 // It uses only entry points the intake has had for long, so the same source measures an
 // older revision too.
-#include "intake/DicomImage.h"
-#include "intake/ImageFile.h"
 #include "intake/PageIntake.h"
 #include "intake/PageList.h"
+#include "intake/codecs/ImageFile.h"
+#include "intake/dicom/DicomImage.h"
 #include "logs/Logs.h"
 #include "qrdecode/QRDecode.h"
 #include "settings/Registory.h"

@@ -2,7 +2,7 @@
 // same crops read by zbarimg and by `pendlar-tool qr-read` (each a whole process: start,
 // PNG load, decode) for comparison. Two large symbols (versions 25 and 40, read as their
 // known version) show the cost of a crop full of finder-like data.
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
 #include "qrdecode/QRDecode.h"
 #include "util/Bitmap.h"
 #include "util/Sjis.h"

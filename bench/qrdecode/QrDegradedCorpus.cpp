@@ -10,7 +10,7 @@
 // brightness offset from the default settings (1), every symbol read as version 1.
 #include "DegradedCorpus.h"
 
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
 #include "qrdecode/QRDecode.h"
 #include "util/Sjis.h"
 

@@ -3,7 +3,7 @@
 // byte chooses the page area and the stretching; JPEG content is decoded by the stage
 // itself, anything else is read as a small bitmap of the chosen format. Every page that
 // is made must be a JPEG of the size its placement promises.
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
 #include "pdf/chart/PageImage.h"
 
 #include <cstdint>

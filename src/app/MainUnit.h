@@ -4,7 +4,7 @@
 // shutdown when it closes, and offers the busy lock and tab visibility to the flows.
 #pragma once
 
-#include "intake/EditorWordLists.h"
+#include "intake/editor/EditorWordLists.h"
 
 #include "logs/Logs.h"
 #include "record/ChartRecord.h"

@@ -1,10 +1,10 @@
 #include "intake/PageIntake.h"
 
-#include "intake/DicomImage.h"
 #include "intake/FolderListing.h"
-#include "intake/ImageFile.h"
 #include "intake/PatientNumber.h"
 #include "intake/ThumbnailQueue.h"
+#include "intake/codecs/ImageFile.h"
+#include "intake/dicom/DicomImage.h"
 #include "logs/Logs.h"
 #include "qrdecode/QRDecode.h"
 #include "settings/Registory.h"

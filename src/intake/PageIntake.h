@@ -11,7 +11,7 @@
 #include "intake/PageList.h"
 #include "intake/QRFrameTracker.h"
 #include "intake/ReadSettings.h"
-#include "intake/ScannerSource.h"
+#include "intake/scanner/ScannerSource.h"
 #include "util/Bitmap.h"
 #include "util/UserInterface.h"
 

@@ -1,6 +1,6 @@
 #include "intake/PageList.h"
 
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
 
 #include <algorithm>
 #include <cstring>

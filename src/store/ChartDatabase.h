@@ -3,10 +3,10 @@
 // command.
 #pragma once
 
-#include "store/Database.h"
 #include "store/DatabasePathPrompt.h"
 #include "store/LookupTables.h"
-#include "store/Query.h"
+#include "store/sqlite/Database.h"
+#include "store/sqlite/Query.h"
 
 #include <string>
 #include <vector>

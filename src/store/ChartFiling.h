@@ -5,7 +5,7 @@
 #pragma once
 
 #include "record/FieldView.h"
-#include "store/Query.h"
+#include "store/sqlite/Query.h"
 #include "util/DateTime.h"
 
 #include <array>

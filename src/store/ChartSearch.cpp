@@ -1,6 +1,6 @@
 #include "store/ChartSearch.h"
 
-#include "store/Database.h"
+#include "store/sqlite/Database.h"
 #include "util/Sjis.h"
 
 #include <sqlite3.h>

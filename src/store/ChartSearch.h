@@ -11,7 +11,7 @@
 // writing its records for as long as the search window stays open.
 #pragma once
 
-#include "store/Query.h"
+#include "store/sqlite/Query.h"
 
 #include <array>
 #include <cstdint>

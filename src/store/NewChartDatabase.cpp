@@ -1,9 +1,9 @@
 #include "store/NewChartDatabase.h"
 
 #include "store/ChartDatabase.h"
-#include "store/Database.h"
 #include "store/LookupTables.h"
-#include "store/Statement.h"
+#include "store/sqlite/Database.h"
+#include "store/sqlite/Statement.h"
 #include "util/FileSystem.h"
 #include "util/Sjis.h"
 

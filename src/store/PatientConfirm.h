@@ -4,7 +4,7 @@
 #pragma once
 
 #include "record/FieldView.h"
-#include "store/IjiImport.h"
+#include "store/billing/IjiImport.h"
 
 #include <string>
 #include <string_view>

@@ -7,8 +7,8 @@
 // the chart with AES-256 and rewrites it in place.
 #pragma once
 
-#include "store/AcroPDDoc.h"
-#include "store/SecurityPolicy.h"
+#include "store/pdfedit/AcroPDDoc.h"
+#include "store/pdfedit/SecurityPolicy.h"
 
 #include <functional>
 #include <memory>

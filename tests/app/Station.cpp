@@ -1,8 +1,8 @@
 #include "Station.h"
 
 #include "app/ApplicationSetup.h"
-#include "store/Database.h"
 #include "store/NewChartDatabase.h"
+#include "store/sqlite/Database.h"
 #include "util/Profile.h"
 #include "util/Sjis.h"
 

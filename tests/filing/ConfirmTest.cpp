@@ -1,8 +1,8 @@
 // Confirming a patient number with its billing record, and choosing the sub number.
 #include "FilingDesk.h"
 
-#include "store/IjiRecord.h"
 #include "store/PatientConfirm.h"
+#include "store/billing/IjiRecord.h"
 #include "util/Sjis.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "TempDir.h"
 
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
 #include "util/Bitmap.h"
 #include "util/Sjis.h"
 

@@ -1,6 +1,6 @@
 #include "FilingDesk.h"
 
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
 #include "store/ChartChoice.h"
 #include "store/NewChartDatabase.h"
 #include "store/PatientConfirm.h"

@@ -4,8 +4,8 @@
 
 #include "TempDir.h"
 
-#include "intake/DicomImage.h"
 #include "intake/PageIntake.h"
+#include "intake/dicom/DicomImage.h"
 #include "logs/Logs.h"
 #include "pdf/chart/PdfWriteUnit.h"
 #include "qrdecode/QRDecode.h"
@@ -13,7 +13,7 @@
 #include "settings/Registory.h"
 #include "store/ChartDatabase.h"
 #include "store/FilingContext.h"
-#include "store/ProtectData.h"
+#include "store/billing/ProtectData.h"
 #include "util/CaruteDate.h"
 #include "util/DirFile.h"
 #include "util/ScriptedUserInterface.h"

@@ -4,9 +4,9 @@
 #include "FaultFiles.h"
 #include "TempDir.h"
 
-#include "intake/ImageFile.h"
-#include "store/Database.h"
-#include "store/Query.h"
+#include "intake/codecs/ImageFile.h"
+#include "store/sqlite/Database.h"
+#include "store/sqlite/Query.h"
 #include "util/Sjis.h"
 
 #include <gtest/gtest.h>

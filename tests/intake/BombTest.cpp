@@ -2,9 +2,9 @@
 // each loader refuses them as it refuses a damaged file, before it allocates the picture
 // (shown under an allocation cap in a child process), the intake stops at them with its
 // usual message, and real large pictures whose data does fill them still load.
-#include "intake/DicomImage.h"
-#include "intake/ImageFile.h"
 #include "intake/PageIntake.h"
+#include "intake/codecs/ImageFile.h"
+#include "intake/dicom/DicomImage.h"
 #include "logs/Logs.h"
 #include "qrdecode/QRDecode.h"
 #include "settings/Registory.h"

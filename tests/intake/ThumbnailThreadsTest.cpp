@@ -1,11 +1,11 @@
 // Thumbnails made ahead on worker threads change nothing the clerk sees: the same pages in
 // the same order, pixel-identical thumbnails, the same status texts in the same order, the
 // same messages and error-log lines, and the same stop at the first unreadable page.
-#include "intake/DicomImage.h"
-#include "intake/ImageFile.h"
 #include "intake/PageIntake.h"
 #include "intake/ReadSettings.h"
 #include "intake/ThumbnailQueue.h"
+#include "intake/codecs/ImageFile.h"
+#include "intake/dicom/DicomImage.h"
 #include "logs/Logs.h"
 #include "qrdecode/QRDecode.h"
 #include "settings/Registory.h"

@@ -3,7 +3,7 @@
 // the file's bytes.
 #pragma once
 
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
 #include "pdf/chart/PdfWriteUnit.h"
 #include "record/Choices.h"
 #include "settings/Registory.h"

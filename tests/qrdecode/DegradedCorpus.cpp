@@ -1,6 +1,6 @@
 #include "DegradedCorpus.h"
 
-#include "intake/ImageCodecs.h"
+#include "intake/codecs/ImageCodecs.h"
 #include "qrcode/QRSymbolEncoder.h"
 #include "qrcode/QRTypes.h"
 

@@ -1,8 +1,8 @@
 #include "store/NewChartDatabase.h"
 #include "store/ChartDatabase.h"
-#include "store/Database.h"
 #include "store/LookupTables.h"
-#include "store/Query.h"
+#include "store/sqlite/Database.h"
+#include "store/sqlite/Query.h"
 #include "util/Sjis.h"
 
 #include "TempDir.h"

@@ -2,8 +2,8 @@
 // dicom-png FILE OUT.png: frame 1 of a DICOM file as a PNG picture.
 #include "Command.h"
 
-#include "intake/DicomImage.h"
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
+#include "intake/dicom/DicomImage.h"
 #include "util/ScriptedUserInterface.h"
 #include "util/Sjis.h"
 

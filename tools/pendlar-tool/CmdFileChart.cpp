@@ -8,9 +8,9 @@
 #include "Command.h"
 #include "FilingStation.h"
 
-#include "intake/ImageFile.h"
 #include "intake/PageIntake.h"
 #include "intake/PatientNumber.h"
+#include "intake/codecs/ImageFile.h"
 #include "qrdecode/QRDecode.h"
 #include "util/Sjis.h"
 

@@ -10,7 +10,7 @@
 #include "settings/Registory.h"
 #include "store/ChartDatabase.h"
 #include "store/ChartSearch.h"
-#include "store/Database.h"
+#include "store/sqlite/Database.h"
 #include "util/Sjis.h"
 
 #include <cstdio>

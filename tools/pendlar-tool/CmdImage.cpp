@@ -2,7 +2,7 @@
 // from the content) and saves it in the format of OUT's extension.
 #include "Command.h"
 
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
 #include "util/Sjis.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // qr-make: draws the QR symbols of a text as a PNG picture, or prints their PBM text.
 #include "Command.h"
 
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
 #include "qrcode/QRCodeCore.h"
 #include "util/Sjis.h"
 

@@ -2,7 +2,7 @@
 // check does with the QR frame of a chart's first page.
 #include "Command.h"
 
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
 #include "qrdecode/QRDecode.h"
 #include "util/Bitmap.h"
 #include "util/Sjis.h"

@@ -3,8 +3,8 @@
 // no security policy, and the filing flows run on them step by step as the buttons would.
 #pragma once
 
-#include "intake/DicomImage.h"
 #include "intake/PageIntake.h"
+#include "intake/dicom/DicomImage.h"
 #include "logs/Logs.h"
 #include "pdf/chart/PdfWriteUnit.h"
 #include "qrdecode/QRDecode.h"
@@ -12,8 +12,8 @@
 #include "settings/Registory.h"
 #include "store/ChartDatabase.h"
 #include "store/FilingContext.h"
-#include "store/ProtectData.h"
 #include "store/SecurityPolicyFlows.h"
+#include "store/billing/ProtectData.h"
 #include "util/CaruteDate.h"
 #include "util/DirFile.h"
 #include "util/ScriptedUserInterface.h"

@@ -1,6 +1,6 @@
 // The BMP codec on arbitrary bytes: no crash, no read outside the input, and whatever
 // decodes survives our own encoder and decoder unchanged.
-#include "intake/ImageCodecs.h"
+#include "intake/codecs/ImageCodecs.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The JPEG, PNG and TIFF wrappers (and BMP) on arbitrary bytes, through the same entry
 // points the intake uses: full decode, the header read for the decode budget, thumbnail
 // decode and the resize after it.
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
 
 #include <cstdint>
 #include <cstdlib>

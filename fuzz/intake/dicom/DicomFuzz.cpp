@@ -1,6 +1,6 @@
 // The DICOM reader on arbitrary bytes: header walk, listing and rendering of the first two
 // frames. The reader works on files, so each input is written to one scratch file first.
-#include "intake/DicomImage.h"
+#include "intake/dicom/DicomImage.h"
 #include "util/ScriptedUserInterface.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // A billing record of any content decodes to a clean failure or to fields that fit their
 // capacities; the input is taken as the plain record, so the fuzzer explores its layout.
-#include "store/IjiImport.h"
+#include "store/billing/IjiImport.h"
 
 #include <cstdint>
 #include <cstdlib>

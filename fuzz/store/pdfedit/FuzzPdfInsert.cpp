@@ -1,7 +1,7 @@
 // Any bytes as the add file: opened, inserted into a small chart with a bookmark, and
 // saved. A damaged or hostile file must end in a refusal, never in a crash, a hang or a
 // half-written chart.
-#include "store/AcroPDDoc.h"
+#include "store/pdfedit/AcroPDDoc.h"
 
 #include <cstdint>
 #include <cstdio>

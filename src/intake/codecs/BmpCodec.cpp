@@ -3,7 +3,7 @@
 //
 // Every field of the header is outside input: sizes are checked against the file before
 // anything is read or allocated, and run-length codes are clipped to the picture.
-#include "intake/ImageCodecs.h"
+#include "intake/codecs/ImageCodecs.h"
 
 #include <algorithm>
 #include <bit>

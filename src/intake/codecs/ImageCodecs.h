@@ -3,7 +3,7 @@
 // whole file content. Failures come back as nullopt with a short English text.
 #pragma once
 
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
 
 #include <cstdint>
 #include <optional>

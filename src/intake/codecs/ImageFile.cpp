@@ -1,6 +1,6 @@
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
 
-#include "intake/ImageCodecs.h"
+#include "intake/codecs/ImageCodecs.h"
 #include "util/FileSystem.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // Resizing for thumbnails and views: a separable filter, box (area) weights when shrinking
 // and linear weights when enlarging, each computed once per axis.
-#include "intake/ImageCodecs.h"
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageCodecs.h"
+#include "intake/codecs/ImageFile.h"
 
 #include <algorithm>
 #include <cmath>

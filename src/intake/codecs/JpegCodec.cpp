@@ -3,8 +3,8 @@
 // the failure returned. Data that libjpeg only warns about but that leaves part of the
 // page grey or scrambled (a file cut short, broken entropy data) is refused the same way:
 // a half page must not be filed as if it were whole.
-#include "intake/ImageCodecs.h"
-#include "intake/JpegErrors.h"
+#include "intake/codecs/ImageCodecs.h"
+#include "intake/codecs/JpegErrors.h"
 
 #include <algorithm>
 #include <csetjmp>

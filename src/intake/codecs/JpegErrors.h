@@ -9,7 +9,7 @@
 // can describe is refused before anything of the picture's size is allocated.
 #pragma once
 
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
 
 #include <algorithm>
 #include <csetjmp>

@@ -2,7 +2,7 @@
 // records the text and jumps back to the decode call (libpng's own setjmp buffer);
 // warnings are dropped. Every colour type and bit depth is read; 16-bit samples are scaled
 // to 8 bits, alpha and the transparent colour are laid on white.
-#include "intake/ImageCodecs.h"
+#include "intake/codecs/ImageCodecs.h"
 
 #include <cstring>
 #include <memory>

@@ -6,7 +6,7 @@
 //
 // libtiff's error and warning texts go to handlers bound to this one file, so a load is
 // quiet and its first error becomes the failure text.
-#include "intake/ImageCodecs.h"
+#include "intake/codecs/ImageCodecs.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -1,4 +1,4 @@
-#include "intake/DicomDictionary.h"
+#include "intake/dicom/DicomDictionary.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,6 +1,6 @@
-#include "intake/DicomImage.h"
+#include "intake/dicom/DicomImage.h"
 
-#include "intake/DicomDictionary.h"
+#include "intake/dicom/DicomDictionary.h"
 #include "util/FileSystem.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "intake/EditorWordLists.h"
+#include "intake/editor/EditorWordLists.h"
 
 #include "util/FileSystem.h"
 

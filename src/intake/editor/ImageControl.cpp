@@ -1,4 +1,4 @@
-#include "intake/ImageControl.h"
+#include "intake/editor/ImageControl.h"
 
 #include <algorithm>
 #include <cstring>

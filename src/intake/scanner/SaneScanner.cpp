@@ -1,4 +1,4 @@
-#include "intake/SaneScanner.h"
+#include "intake/scanner/SaneScanner.h"
 
 #include <sane/sane.h>
 

@@ -7,7 +7,7 @@
 // one pass or as three.
 #pragma once
 
-#include "intake/ScannerSource.h"
+#include "intake/scanner/ScannerSource.h"
 
 #include <cstdint>
 

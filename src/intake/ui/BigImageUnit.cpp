@@ -1,6 +1,6 @@
 #include "intake/ui/BigImageUnit.h"
 
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
 #include "intake/ui/IntakeImages.h"
 #include "util/ui/QtText.h"
 

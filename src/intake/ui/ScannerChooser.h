@@ -1,7 +1,7 @@
 // The scanner chooser: the SANE devices found, one to pick.
 #pragma once
 
-#include "intake/ScannerSource.h"
+#include "intake/scanner/ScannerSource.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "intake/ui/ShowImageUnit.h"
 
-#include "intake/DicomImage.h"
-#include "intake/ImageControl.h"
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
+#include "intake/dicom/DicomImage.h"
+#include "intake/editor/ImageControl.h"
 #include "intake/ui/EditorArt.h"
 #include "util/FileSystem.h"
 #include "util/Sjis.h"

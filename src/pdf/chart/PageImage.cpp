@@ -1,7 +1,7 @@
 #include "pdf/chart/PageImage.h"
 
-#include "intake/ImageFile.h"
-#include "intake/JpegErrors.h"
+#include "intake/codecs/ImageFile.h"
+#include "intake/codecs/JpegErrors.h"
 
 #include <algorithm>
 #include <csetjmp>

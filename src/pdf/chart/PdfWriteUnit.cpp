@@ -1,6 +1,6 @@
 #include "pdf/chart/PdfWriteUnit.h"
 
-#include "intake/DicomImage.h"
+#include "intake/dicom/DicomImage.h"
 #include "pdf/chart/PageImageQueue.h"
 #include "settings/Registory.h"
 #include "util/CaruteDate.h"

@@ -1,6 +1,7 @@
-// The hidden window that holds the layout of a chart's header pages.
-// Its controls arrive with that subsystem; until then it exists with its caption, so the
-// program creates every window once, in order.
+// The hidden window of the header-page layouts. The layouts themselves are data of the
+// chart composition (pdf/chart/HeaderLayouts) and nobody ever shows this window: it is an
+// empty captionless dialog that the program still creates in its place in the window list,
+// so that every window is created once, in the program's order.
 #pragma once
 
 #include "util/ui/QtText.h"

@@ -1,4 +1,4 @@
-#include "store/Blowfish.h"
+#include "store/billing/Blowfish.h"
 
 #include <cstring>
 #include <utility>

@@ -4,8 +4,8 @@
 // fields that were read into the header tabs.
 #pragma once
 
-#include "store/IjiRecord.h"
-#include "store/ProtectData.h"
+#include "store/billing/IjiRecord.h"
+#include "store/billing/ProtectData.h"
 
 #include <optional>
 #include <string>
@@ -31,7 +31,7 @@ struct IjiDecodeResult {
     std::int32_t DataVersion = 0;
     std::int32_t TargetYear = 0;
     double CreateDate = 0;
-    bool HeaderRead = false; // Signature … CreateDate hold the record's values
+    bool HeaderRead = false;       // Signature … CreateDate hold the record's values
     std::vector<IjiEntry> Entries; // the fields of groups 1-7 read, in record order
 
     bool Ok() const { return State == Status::Ok; }

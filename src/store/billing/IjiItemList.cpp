@@ -1,4 +1,4 @@
-#include "store/IjiItemList.h"
+#include "store/billing/IjiItemList.h"
 
 namespace pendlar {
 

@@ -1,4 +1,4 @@
-#include "store/IjiRecord.h"
+#include "store/billing/IjiRecord.h"
 
 #include "util/DateTime.h"
 

@@ -1,6 +1,6 @@
-#include "store/ProtectData.h"
+#include "store/billing/ProtectData.h"
 
-#include "store/Blowfish.h"
+#include "store/billing/Blowfish.h"
 #include "util/FileSystem.h"
 #include "util/Profile.h"
 

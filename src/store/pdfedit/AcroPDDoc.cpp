@@ -1,4 +1,4 @@
-#include "store/AcroPDDoc.h"
+#include "store/pdfedit/AcroPDDoc.h"
 
 #include "util/FileSystem.h"
 

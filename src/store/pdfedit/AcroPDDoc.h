@@ -12,7 +12,7 @@
 // - The methods are virtual so that tests can stand in a layer that fails.
 #pragma once
 
-#include "store/SecurityPolicy.h"
+#include "store/pdfedit/SecurityPolicy.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "store/Database.h"
+#include "store/sqlite/Database.h"
 
-#include "store/Statement.h"
+#include "store/sqlite/Statement.h"
 #include "util/FileSystem.h"
 #include "util/Sjis.h"
 

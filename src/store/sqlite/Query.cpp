@@ -1,6 +1,6 @@
-#include "store/Query.h"
+#include "store/sqlite/Query.h"
 
-#include "store/Database.h"
+#include "store/sqlite/Database.h"
 
 namespace pendlar {
 

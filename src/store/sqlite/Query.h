@@ -6,7 +6,7 @@
 // failure the caller sees (nullopt), never undefined behaviour.
 #pragma once
 
-#include "store/Statement.h"
+#include "store/sqlite/Statement.h"
 
 #include <cstdint>
 #include <optional>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "store/ChartSearch.h"
-#include "store/Query.h"
+#include "store/sqlite/Query.h"
 
 #include <QDialog>
 

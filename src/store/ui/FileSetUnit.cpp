@@ -1,7 +1,7 @@
 #include "store/ui/FileSetUnit.h"
 
 #include "settings/Registory.h"
-#include "store/IjiItemList.h"
+#include "store/billing/IjiItemList.h"
 #include "util/Sjis.h"
 #include "util/ui/QtText.h"
 

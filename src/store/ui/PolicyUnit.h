@@ -3,7 +3,7 @@
 // null policy (nothing is held, and the window comes again at the next write that needs it).
 #pragma once
 
-#include "store/SecurityPolicy.h"
+#include "store/pdfedit/SecurityPolicy.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 // Page images made by ImageMagick in every format and depth the clinic's scanners write,
 // loaded by our codecs and compared pixel by pixel with the pattern they were made from;
 // our saved files read back by ImageMagick; broken files refused.
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
 
 #include "support/TempDir.h"
 

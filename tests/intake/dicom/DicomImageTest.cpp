@@ -1,8 +1,8 @@
 // The DICOM reader on files made by dcmtk (img2dcm, dcmconv, dcmodify; dcmdump as the
 // oracle for values) and on small byte-built files for what dcmtk will not write.
-#include "intake/DicomImage.h"
+#include "intake/dicom/DicomImage.h"
 
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
 #include "support/TempDir.h"
 #include "util/ScriptedUserInterface.h"
 

@@ -1,6 +1,6 @@
 // Renders the page editor on a scanned-looking page at zoom 0.5, with a rectangle and a
 // comment stamp drawn on it, to OUTDIR/editor.png for a person to look at.
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
 #include "intake/ui/ShowImageUnit.h"
 #include "util/ScriptedUserInterface.h"
 #include "util/Sjis.h"

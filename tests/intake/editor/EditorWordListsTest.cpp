@@ -1,5 +1,5 @@
 // The comment and bookmark lists of the page editor on disk.
-#include "intake/EditorWordLists.h"
+#include "intake/editor/EditorWordLists.h"
 #include "util/Sjis.h"
 
 #include "TempDir.h"

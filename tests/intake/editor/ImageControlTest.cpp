@@ -1,5 +1,5 @@
 // Rotations of TImageUnit and the palette match used when an edited page is saved.
-#include "intake/ImageControl.h"
+#include "intake/editor/ImageControl.h"
 
 #include <gtest/gtest.h>
 

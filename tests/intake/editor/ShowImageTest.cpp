@@ -1,8 +1,8 @@
 // The page editor window, driven by synthetic mouse events: strokes land in the saved page
 // where they were drawn, undo, the refusals to save, a page that cannot be loaded, and the
 // values handed back to the page list.
-#include "intake/ImageControl.h"
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
+#include "intake/editor/ImageControl.h"
 #include "intake/ui/ShowImageUnit.h"
 #include "util/FileSystem.h"
 #include "util/ScriptedUserInterface.h"

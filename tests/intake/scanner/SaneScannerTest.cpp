@@ -1,9 +1,9 @@
 // Scanning through SANE's own test backend: the chooser lists its devices and one
 // acquisition becomes a readable page file in the scanner folder.
-#include "intake/SaneScanner.h"
-#include "intake/DicomImage.h"
-#include "intake/ImageFile.h"
+#include "intake/scanner/SaneScanner.h"
 #include "intake/PageIntake.h"
+#include "intake/codecs/ImageFile.h"
+#include "intake/dicom/DicomImage.h"
 #include "logs/Logs.h"
 #include "qrdecode/QRDecode.h"
 #include "settings/Registory.h"

@@ -2,8 +2,8 @@
 // of generated pages.
 #pragma once
 
-#include "intake/DicomImage.h"
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
+#include "intake/dicom/DicomImage.h"
 #include "intake/ui/IntakePanels.h"
 #include "logs/Logs.h"
 #include "qrdecode/QRDecode.h"

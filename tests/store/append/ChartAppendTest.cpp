@@ -3,8 +3,8 @@
 #include "FilingDesk.h"
 #include "SmallPdf.h"
 
-#include "intake/ImageFile.h"
-#include "store/AcroPDDoc.h"
+#include "intake/codecs/ImageFile.h"
+#include "store/pdfedit/AcroPDDoc.h"
 #include "util/FileSystem.h"
 #include "util/Profile.h"
 #include "util/Sjis.h"

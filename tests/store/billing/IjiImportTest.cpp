@@ -1,4 +1,4 @@
-#include "store/IjiImport.h"
+#include "store/billing/IjiImport.h"
 #include "util/Sjis.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "store/Blowfish.h"
-#include "store/IjiRecord.h"
-#include "store/ProtectData.h"
+#include "store/billing/ProtectData.h"
+#include "store/billing/Blowfish.h"
+#include "store/billing/IjiRecord.h"
 #include "util/Profile.h"
 
 #include "TempDir.h"
@@ -40,12 +40,15 @@ TEST(Blowfish, PublishedVectors) {
         std::memcpy(bytes, block.data(), 8);
         bf.EncryptBytes(bytes);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 8), Hex(c.cipher)) << c.key;
-        std::uint32_t l = (std::uint32_t{bytes[0]} << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3];
-        std::uint32_t r = (std::uint32_t{bytes[4]} << 24) | (bytes[5] << 16) | (bytes[6] << 8) | bytes[7];
+        std::uint32_t l =
+            (std::uint32_t{bytes[0]} << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3];
+        std::uint32_t r =
+            (std::uint32_t{bytes[4]} << 24) | (bytes[5] << 16) | (bytes[6] << 8) | bytes[7];
         bf.DecryptBlock(l, r);
         EXPECT_EQ(l, (std::uint32_t{static_cast<std::uint8_t>(block[0])} << 24) |
                          (static_cast<std::uint8_t>(block[1]) << 16) |
-                         (static_cast<std::uint8_t>(block[2]) << 8) | static_cast<std::uint8_t>(block[3]));
+                         (static_cast<std::uint8_t>(block[2]) << 8) |
+                         static_cast<std::uint8_t>(block[3]));
     }
 }
 
@@ -66,7 +69,8 @@ std::string OpenSslCfb(const std::string& key, const std::string& data, bool enc
     std::string out(data.size() + 16, '\0');
     int n = 0, m = 0;
     EVP_CipherUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n,
-                     reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+                     reinterpret_cast<const unsigned char*>(data.data()),
+                     static_cast<int>(data.size()));
     EVP_CipherFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + n, &m);
     EVP_CIPHER_CTX_free(ctx);
     EVP_CIPHER_free(cipher);
@@ -142,7 +146,8 @@ TEST(IjiRecord, FieldsRoundTripAndRefuseWhatDoesNotFit) {
 
     plain[name.Offset] = 41; // a length byte beyond the capacity is no text
     EXPECT_FALSE(ReadIjiField(plain, name));
-    EXPECT_FALSE(ReadIjiField(plain.substr(0, 100), name.Offset < 100 ? *FindIjiField("bikou") : name));
+    EXPECT_FALSE(
+        ReadIjiField(plain.substr(0, 100), name.Offset < 100 ? *FindIjiField("bikou") : name));
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 #include "SearchTestSupport.h"
 
 #include "store/ChartSearch.h"
-#include "store/Database.h"
-#include "store/Query.h"
+#include "store/sqlite/Database.h"
+#include "store/sqlite/Query.h"
 #include "util/Sjis.h"
 
 #include "TempDir.h"

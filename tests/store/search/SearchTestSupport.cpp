@@ -1,7 +1,7 @@
 #include "SearchTestSupport.h"
 
 #include "store/NewChartDatabase.h"
-#include "store/Query.h"
+#include "store/sqlite/Query.h"
 #include "util/Sjis.h"
 
 #include <stdexcept>

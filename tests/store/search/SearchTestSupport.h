@@ -3,7 +3,7 @@
 // bytes look like other characters to a byte-wise match.
 #pragma once
 
-#include "store/Database.h"
+#include "store/sqlite/Database.h"
 
 #include <array>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The search window, the search settings window and the folder warning, driven as the
 // clerk drives them (off screen, the message boxes scripted).
-#include "../store_search/SearchTestSupport.h"
+#include "../search/SearchTestSupport.h"
 
 #include "settings/Registory.h"
 #include "store/ChartDatabase.h"
-#include "store/IjiItemList.h"
+#include "store/billing/IjiItemList.h"
 #include "store/ui/DBSearchUnit.h"
 #include "store/ui/FileSetUnit.h"
 #include "store/ui/NotMakeFolderUnit.h"

@@ -1,5 +1,5 @@
-#include "store/Database.h"
-#include "store/Query.h"
+#include "store/sqlite/Database.h"
+#include "store/sqlite/Query.h"
 #include "util/Sjis.h"
 
 #include "TempDir.h"

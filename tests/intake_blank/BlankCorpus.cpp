@@ -202,84 +202,60 @@ std::vector<Polyline> Cursive(Random& rng, Point origin, double lengthMm, double
     return words;
 }
 
-// Digits and the dash as strokes in a box 0.55 wide and 1 high (y downwards).
+// Digits and the dash as strokes, in hundredths of the glyph's height (x to the right, y
+// downwards; a digit is 55 wide); "/" lifts the pen.
 std::vector<Polyline> Glyph(char ch) {
-    auto ellipse = [](double cx, double cy, double rx, double ry) {
-        Polyline p;
-        for (int k = 0; k <= 32; ++k)
-            p.push_back(
-                {cx + rx * std::cos(2 * kPi * k / 32), cy + ry * std::sin(2 * kPi * k / 32)});
-        return p;
-    };
+    const char* strokes = "";
     switch (ch) {
     case '0':
-        return {ellipse(0.275, 0.5, 0.26, 0.5)};
+        strokes = "27,0 45,8 53,30 53,70 45,92 27,100 9,92 1,70 1,30 9,8 27,0";
+        break;
     case '1':
-        return {{{0.12, 0.2}, {0.35, 0}, {0.35, 1}}};
+        strokes = "12,20 35,0 35,100";
+        break;
     case '2':
-        return {{{0.03, 0.22},
-                 {0.12, 0.05},
-                 {0.28, 0},
-                 {0.45, 0.06},
-                 {0.53, 0.22},
-                 {0.48, 0.42},
-                 {0.02, 1},
-                 {0.55, 1}}};
+        strokes = "3,22 12,5 28,0 45,6 53,22 48,42 2,100 55,100";
+        break;
     case '3':
-        return {{{0.03, 0.08},
-                 {0.25, 0},
-                 {0.47, 0.07},
-                 {0.5, 0.25},
-                 {0.25, 0.45},
-                 {0.5, 0.6},
-                 {0.52, 0.8},
-                 {0.4, 0.97},
-                 {0.2, 1},
-                 {0.02, 0.9}}};
+        strokes = "3,8 25,0 47,7 50,25 25,45 50,60 52,80 40,97 20,100 2,90";
+        break;
     case '4':
-        return {{{0.42, 1}, {0.42, 0}, {0, 0.7}, {0.55, 0.7}}};
+        strokes = "42,100 42,0 0,70 55,70";
+        break;
     case '5':
-        return {{{0.5, 0},
-                 {0.08, 0},
-                 {0.04, 0.45},
-                 {0.3, 0.38},
-                 {0.5, 0.5},
-                 {0.53, 0.75},
-                 {0.4, 0.95},
-                 {0.2, 1},
-                 {0.02, 0.9}}};
+        strokes = "50,0 8,0 4,45 30,38 50,50 53,75 40,95 20,100 2,90";
+        break;
     case '6':
-        return {{{0.48, 0.05},
-                 {0.3, 0},
-                 {0.1, 0.12},
-                 {0.02, 0.5},
-                 {0.05, 0.85},
-                 {0.25, 1},
-                 {0.45, 0.92},
-                 {0.52, 0.7},
-                 {0.42, 0.5},
-                 {0.25, 0.45},
-                 {0.08, 0.55}}};
+        strokes = "48,5 30,0 10,12 2,50 5,85 25,100 45,92 52,70 42,50 25,45 8,55";
+        break;
     case '7':
-        return {{{0, 0}, {0.55, 0}, {0.2, 1}}};
+        strokes = "0,0 55,0 20,100";
+        break;
     case '8':
-        return {ellipse(0.275, 0.24, 0.21, 0.24), ellipse(0.275, 0.73, 0.26, 0.27)};
+        strokes = "27,0 44,6 48,24 44,42 27,48 10,42 6,24 10,6 27,0 / "
+                  "27,48 48,56 53,74 46,94 27,100 8,94 1,74 6,56 27,48";
+        break;
     case '9':
-        return {{{0.47, 0.45},
-                 {0.3, 0.55},
-                 {0.1, 0.5},
-                 {0.03, 0.3},
-                 {0.12, 0.07},
-                 {0.3, 0},
-                 {0.48, 0.1},
-                 {0.53, 0.4},
-                 {0.45, 0.85},
-                 {0.25, 1},
-                 {0.07, 0.95}}};
+        strokes = "47,45 30,55 10,50 3,30 12,7 30,0 48,10 53,40 45,85 25,100 7,95";
+        break;
     case '-':
-        return {{{0.08, 0.55}, {0.47, 0.55}}};
+        strokes = "8,55 47,55";
+        break;
     }
-    return {};
+    std::vector<Polyline> out(1);
+    for (const char* p = strokes; *p;) {
+        int x = 0, y = 0, used = 0;
+        if (*p == '/') {
+            out.emplace_back();
+            ++p;
+        } else if (std::sscanf(p, "%d,%d%n", &x, &y, &used) == 2) {
+            out.back().push_back({x / 100.0, y / 100.0});
+            p += used;
+        } else {
+            ++p;
+        }
+    }
+    return out;
 }
 
 // Text set in the stroke digits, `heightMm` high, centred on `centreX`, baseline at `baseY`.

@@ -328,32 +328,55 @@ template <typename Visit> void ForNeighbours(int i, int w, int h, Visit visit) {
 // What the search below has learned of a cell.
 enum : std::uint8_t { kFrameCell = 1, kVisited = 2 };
 
+// A flood through the cells darker than a level, 8-connected, marking each cell it takes
+// with its bit in the state grid, so that no cell is taken twice.
+class Flood {
+public:
+    Flood(const std::vector<std::uint8_t>& dark, int w, int h, int level, std::uint8_t bit,
+          std::vector<std::uint8_t>& state)
+        : dark_(dark), state_(state), w_(w), h_(h), level_(level), bit_(bit) {}
+
+    // Takes a cell if it is dark enough and not taken yet.
+    void Add(int i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (dark_[k] >= level_ && !(state_[k] & bit_)) {
+            state_[k] |= bit_;
+            stack_.push_back(i);
+        }
+    }
+    // Spreads from the cells taken so far; calls visit(i) once for every cell taken.
+    template <typename Visit> void Spread(Visit visit) {
+        while (!stack_.empty()) {
+            const int i = stack_.back();
+            stack_.pop_back();
+            visit(i);
+            ForNeighbours(i, w_, h_, [this](int n) { Add(n); });
+        }
+    }
+
+private:
+    const std::vector<std::uint8_t>& dark_;
+    std::vector<std::uint8_t>& state_;
+    std::vector<int> stack_;
+    int w_, h_, level_;
+    std::uint8_t bit_;
+};
+
 // The scan's frame: every cell that reaches the edge of the image through cells darker
 // than `level` (a dark border, the shadow of the sheet's edge, a line of dust on the
 // scanner glass through the whole feed).
 void MarkFrame(const std::vector<std::uint8_t>& dark, int w, int h, int level,
                std::vector<std::uint8_t>& state) {
-    std::vector<int> stack;
-    auto reach = [&](int i) {
-        const auto k = static_cast<std::size_t>(i);
-        if (dark[k] >= level && !(state[k] & kFrameCell)) {
-            state[k] |= kFrameCell;
-            stack.push_back(i);
-        }
-    };
+    Flood flood(dark, w, h, level, kFrameCell, state);
     for (int x = 0; x < w; ++x) {
-        reach(x);
-        reach((h - 1) * w + x);
+        flood.Add(x);
+        flood.Add((h - 1) * w + x);
     }
     for (int y = 0; y < h; ++y) {
-        reach(y * w);
-        reach(y * w + w - 1);
+        flood.Add(y * w);
+        flood.Add(y * w + w - 1);
     }
-    while (!stack.empty()) {
-        const int i = stack.back();
-        stack.pop_back();
-        ForNeighbours(i, w, h, reach);
-    }
+    flood.Spread([](int) {});
 }
 
 // An 8-connected run of ink cells; its cells are Cells entries of the cell list from First.
@@ -367,25 +390,15 @@ struct Stroke {
 
 std::vector<Stroke> FindStrokes(const Darkness& darkness, int w, int h, const Box& inner, int level,
                                 std::vector<std::uint8_t>& state, std::vector<int>& cells) {
-    const std::vector<std::uint8_t>& dark = darkness.Dark;
     std::vector<Stroke> strokes;
-    std::vector<int> stack;
-    auto take = [&](int i) {
-        const auto k = static_cast<std::size_t>(i);
-        if (dark[k] >= level && !(state[k] & kVisited)) {
-            state[k] |= kVisited;
-            stack.push_back(i);
-        }
-    };
+    Flood flood(darkness.Dark, w, h, level, kVisited, state);
     for (int start : darkness.Ink) {
         if (state[static_cast<std::size_t>(start)] & kVisited)
             continue;
         Stroke s{w, h, -1, -1};
         s.First = cells.size();
-        take(start);
-        while (!stack.empty()) {
-            const int i = stack.back();
-            stack.pop_back();
+        flood.Add(start);
+        flood.Spread([&](int i) {
             cells.push_back(i);
             const int x = i % w, y = i / w;
             s.Left = std::min(s.Left, x);
@@ -395,8 +408,7 @@ std::vector<Stroke> FindStrokes(const Darkness& darkness, int w, int h, const Bo
             ++s.Cells;
             s.Inside = s.Inside || inner.Contains(x, y);
             s.Frame = s.Frame || (state[static_cast<std::size_t>(i)] & kFrameCell);
-            ForNeighbours(i, w, h, take);
-        }
+        });
         strokes.push_back(s);
     }
     return strokes;

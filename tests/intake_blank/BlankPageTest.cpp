@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
-#include <vector>
 
 namespace pendlar {
 namespace test {
@@ -111,8 +110,8 @@ void FillRect(Bitmap& page, int x0, int y0, int x1, int y1, Rgb ink) {
 }
 
 void FillDisc(Bitmap& page, double cx, double cy, double r, Rgb ink) {
-    for (int y = 0; y < page.Height(); ++y)
-        for (int x = 0; x < page.Width(); ++x)
+    for (int y = std::max(0, int(cy - r)); y <= std::min(page.Height() - 1, int(cy + r)); ++y)
+        for (int x = std::max(0, int(cx - r)); x <= std::min(page.Width() - 1, int(cx + r)); ++x)
             if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= r)
                 page.SetPixel(x, y, ink);
 }
@@ -252,7 +251,7 @@ TEST(BlankPage, TheFrameIsIgnoredButNotWhatLiesBesideIt) {
 }
 
 // Ink is measured against the paper's own tone, channel by channel: grey paper is paper,
-// and a yellow highlighter, which hardly darkens the grey, still takes away blue.
+// and a yellow highlighter, which hardly darkens the page in grey, still takes away blue.
 TEST(BlankPage, InkIsMeasuredAgainstThePapersOwnColour) {
     Bitmap grey = Paper(1240, 1754, {185, 185, 185});
     EXPECT_TRUE(AssessPage(grey).Blank);

@@ -20,13 +20,15 @@
 
 namespace pendlar {
 
-// The default threshold, per mille, chosen by measurement on the test corpus: near-blank
-// pages (a page number, one pencilled line, a stamp) score far above it, blank backs
-// (noise, show-through, punch holes, borders, coloured paper) far below.
+// The default threshold, per mille, chosen by measurement on the test corpus: every blank
+// back there (noise, show-through, punch holes, borders, grey and yellowish paper) scores
+// 0, and the weakest near-blank page (a small page number at the foot of the page) 6.3;
+// 3 is the largest whole threshold that keeps that page at twice the threshold.
 inline constexpr int kDefaultBlankThreshold = 3;
 
-// The shorter side, in pixels, that a page should keep when it is decoded for the detector
-// (a JPEG may be decoded at a reduced scale as long as it stays at least this large).
+// The shorter side, in pixels, that a page should keep when it is decoded for the detector:
+// a JPEG may be decoded at a reduced scale as long as it stays at least this large (a box
+// of kBlankPageInputSide x kBlankPageInputSide for the intake's thumbnail decode).
 inline constexpr int kBlankPageInputSide = 800;
 
 struct BlankPageOptions {

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <random>
 #include <stdexcept>
 
 namespace pendlar::test {
@@ -15,13 +14,13 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Our own generators, so that the same seed draws the same pages with any standard
+// library: splitmix64 for the pages' parameters, xorshift32 for per-pixel noise.
 class Random {
 public:
-    explicit Random(unsigned seed) : engine_(seed), fast_(seed * 2654435761u + 1) {}
-    double Uniform(double lo, double hi) {
-        return std::uniform_real_distribution<double>(lo, hi)(engine_);
-    }
-    int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(engine_); }
+    explicit Random(unsigned seed) : state_(seed), fast_(seed * 2654435761u + 1) {}
+    double Uniform(double lo, double hi) { return lo + (hi - lo) * ((Mix() >> 11) * 0x1p-53); }
+    int Int(int lo, int hi) { return lo + static_cast<int>(Mix() % (hi - lo + 1)); }
     bool Chance(double p) { return Uniform(0, 1) < p; }
     // A cheap near-normal value (mean 0, deviation 1) for per-pixel noise.
     double Normal() {
@@ -34,13 +33,19 @@ public:
     std::uint32_t Bits16() { return Next() >> 16; }
 
 private:
+    std::uint64_t Mix() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
     std::uint32_t Next() {
         fast_ ^= fast_ << 13;
         fast_ ^= fast_ >> 17;
         fast_ ^= fast_ << 5;
         return fast_;
     }
-    std::mt19937 engine_;
+    std::uint64_t state_;
     std::uint32_t fast_;
 };
 
@@ -62,7 +67,6 @@ public:
     int W() const { return Image.Width(); }
     int H() const { return Image.Height(); }
     bool IsColour() const { return Image.Format() == PixelFormat::Rgb24; }
-    int Px(double mm) const { return static_cast<int>(std::lround(mm * PerMm)); }
 
     void Set(int x, int y, Colour c) {
         if (IsColour()) {
@@ -379,7 +383,8 @@ void AddPunchHoles(Canvas& c, Random& rng) {
 void AddDarkBorder(Canvas& c, Random& rng) {
     const int edges = rng.Int(1, 3);
     std::vector<int> order = {0, 1, 2, 3};
-    std::shuffle(order.begin(), order.end(), std::mt19937(rng.Int(0, 1 << 30)));
+    for (int k = 3; k > 0; --k) // a shuffle of our own, for the same reason
+        std::swap(order[k], order[rng.Int(0, k)]);
     for (int k = 0; k < edges; ++k) {
         const int edge = order[k];       // left, right, top, bottom
         const int style = rng.Int(0, 2); // strip, wedge, shadow

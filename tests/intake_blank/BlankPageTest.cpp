@@ -164,7 +164,7 @@ TEST(BlankPage, PagesItCannotJudgeAreKept) {
     const Case cases[] = {
         {"empty", Bitmap()},
         {"a thumbnail", Paper(64, 90)},
-        {"shorter than the smallest side", Paper(399, 1200)},
+        {"shorter than the smallest side", Paper(599, 1200)},
         {"a narrow strip", Paper(4000, 300)},
         {"a black page", Paper(1240, 1754, {0, 0, 0})},
         {"a negative", std::move(negative)},
@@ -213,7 +213,8 @@ TEST(BlankPage, ReadsIndexedPagesThroughTheirPalette) {
     EXPECT_FALSE(v.Blank) << v.Score;
 }
 
-// A round filled blob of a punch hole's size is a hole near an edge and a mark elsewhere.
+// A round blob of a punch hole's size, filled or a ring, is a hole near an edge and a mark
+// elsewhere.
 TEST(BlankPage, PunchHolesAreIgnoredOnlyNearAnEdge) {
     const double r = 3 * kPerMm;
     struct Case {
@@ -227,13 +228,15 @@ TEST(BlankPage, PunchHolesAreIgnoredOnlyNearAnEdge) {
         {"12 mm from the top edge", 620, 12 * kPerMm, true},
         {"in the middle of the page", 620, 877, false},
     };
+    enum Look { DarkBacking, GreyBacking, Rim };
     for (const Case& c : cases) {
-        for (Rgb backing : {Rgb{25, 25, 25}, Rgb{150, 150, 150}}) {
+        for (Look look : {DarkBacking, GreyBacking, Rim}) {
             Bitmap page = Paper(1240, 1754);
-            FillDisc(page, c.X, c.Y, r, backing);
+            FillDisc(page, c.X, c.Y, r, look == DarkBacking ? Rgb{25, 25, 25} : Rgb{150, 150, 150});
+            if (look == Rim)
+                FillDisc(page, c.X, c.Y, r - 3, {240, 240, 240});
             const BlankPageVerdict v = AssessPage(page);
-            EXPECT_EQ(v.Blank, c.Blank)
-                << c.Where << ", backing " << int(backing.R) << ": score " << v.Score;
+            EXPECT_EQ(v.Blank, c.Blank) << c.Where << ", look " << look << ": score " << v.Score;
         }
     }
 }

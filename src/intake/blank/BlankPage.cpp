@@ -17,15 +17,18 @@ constexpr int kWorkingSide = 600;
 // A page of an extreme aspect is reduced further, so that the working copy stays within
 // this many cells (a long strip of a recorder's chart).
 constexpr double kMostCells = 4'000'000;
-// Smaller pages (below about 50 dpi on A4) are not judged: measured on the test corpus,
-// below this side specks of noise start to score like a page number, and a light pencil
-// line has been averaged away before the page reaches us.
-constexpr int kSmallestSide = 400;
+// Smaller pages (below about 72 dpi on A4) are not judged. Measured on the test corpus: an
+// A4 page decoded at a quarter of 200 dpi (414 pixels) has lost its faintest pencil line,
+// and below 300 pixels specks of noise start to score like a page number.
+constexpr int kSmallestSide = 600;
 // The band at each edge that is set aside: scanner shadow, the sheet's torn or dark edge.
 constexpr double kEdgeBand = 0.03; // 6 mm
 // Strokes whose longest side stays below this are specks: scanner noise, dust, a dot.
 constexpr double kSpeckExtent = 0.008; // 1.7 mm
-// A punch hole: a round, filled blob of this diameter whose centre lies near an edge.
+// A punch hole: a round blob of this diameter whose centre lies near an edge, filled (the
+// scanner's dark backing) or a ring (its rim, where the backing is light or the scan
+// bilevel). The range holds a 6 mm hole on paper from A5 to A3. A personal seal is a ring
+// too, but the character inside it still counts.
 constexpr double kHoleSmallest = 0.018, kHoleLargest = 0.05; // 3.8 mm to 10.5 mm
 constexpr double kHoleReach = 0.12;                          // 25 mm from the edge
 // Ink density is measured in square windows of this side (13 mm), a quarter of a window
@@ -414,19 +417,34 @@ std::vector<Stroke> FindStrokes(const Darkness& darkness, int w, int h, const Bo
     return strokes;
 }
 
-// Whether a stroke is ink on the page, rather than a speck, the frame or a punch hole.
-bool IsInk(const Stroke& s, int w, int h, int side) {
+// Whether a stroke is the round blob or ring of a punch hole near an edge.
+bool IsPunchHole(const Stroke& s, const std::vector<int>& cells, int w, int h, int side) {
     const int sw = s.Right - s.Left + 1, sh = s.Bottom - s.Top + 1;
     const int longer = std::max(sw, sh), shorter = std::min(sw, sh);
-    if (s.Frame || !s.Inside || longer < Length(kSpeckExtent, side))
-        return false;
     const int cx = (s.Left + s.Right) / 2, cy = (s.Top + s.Bottom) / 2;
-    const bool nearEdge = std::min({cx, cy, w - 1 - cx, h - 1 - cy}) <= Length(kHoleReach, side);
-    const bool round = shorter * 4 >= longer * 3;
-    const bool filled = static_cast<long long>(s.Cells) * 10 >= static_cast<long long>(sw) * sh * 6;
-    const bool holeSized =
-        shorter >= Length(kHoleSmallest, side) && longer <= Length(kHoleLargest, side);
-    return !(nearEdge && round && filled && holeSized);
+    if (std::min({cx, cy, w - 1 - cx, h - 1 - cy}) > Length(kHoleReach, side) ||
+        shorter * 4 < longer * 3 || shorter < Length(kHoleSmallest, side) ||
+        longer > Length(kHoleLargest, side))
+        return false;
+    if (static_cast<long long>(s.Cells) * 10 >= static_cast<long long>(sw) * sh * 6)
+        return true; // filled
+    // A ring: next to nothing within half the radius of the centre.
+    const double fx = (s.Left + s.Right) / 2.0, fy = (s.Top + s.Bottom) / 2.0;
+    const double core = longer / 4.0;
+    int inCore = 0;
+    for (int n = 0; n < s.Cells; ++n) {
+        const int i = cells[s.First + static_cast<std::size_t>(n)];
+        const double dx = i % w - fx, dy = i / w - fy;
+        inCore += dx * dx + dy * dy < core * core;
+    }
+    return inCore * 20 <= s.Cells;
+}
+
+// Whether a stroke is ink on the page, rather than a speck, the frame or a punch hole.
+bool IsInk(const Stroke& s, const std::vector<int>& cells, int w, int h, int side) {
+    const int longer = std::max(s.Right - s.Left, s.Bottom - s.Top) + 1;
+    return !s.Frame && s.Inside && longer >= Length(kSpeckExtent, side) &&
+           !IsPunchHole(s, cells, w, h, side);
 }
 
 // The weight of a window whose centre lies at u across the inner box (0 to 1).
@@ -513,7 +531,7 @@ BlankPageVerdict AssessPage(const Bitmap& page, const BlankPageOptions& options)
     const std::vector<Stroke> strokes = FindStrokes(darkness, w, h, inner, inkLevel, state, cells);
     std::vector<char> ink(strokes.size());
     for (std::size_t k = 0; k < strokes.size(); ++k)
-        ink[k] = IsInk(strokes[k], w, h, side);
+        ink[k] = IsInk(strokes[k], cells, w, h, side);
     verdict.Score = DensestWindow(strokes, ink, cells, w, inner, side);
     verdict.Blank = verdict.Score < options.ThresholdPerMille;
     return verdict;

@@ -13,7 +13,8 @@
 // Pages of any size, aspect and pixel format are taken; the detector works on a reduced
 // copy, so a page decoded at half its size (a scaled JPEG decode) is judged as well as the
 // whole page, as long as its shorter side keeps kBlankPageInputSide pixels. A page it
-// cannot judge (empty, too small, no paper tone to be seen) is never called blank.
+// cannot judge (empty, under 600 pixels on its shorter side, no paper tone to be seen) is
+// never called blank.
 #pragma once
 
 #include "util/Bitmap.h"
@@ -22,9 +23,10 @@ namespace pendlar {
 
 // The default threshold, per mille, chosen by measurement on the test corpus: every blank
 // back there (noise, show-through, punch holes, borders, grey and yellowish paper) scores
-// 0, and the weakest near-blank page (a small page number at the foot of the page) 6.3;
-// 3 is the largest whole threshold that keeps that page at twice the threshold.
-inline constexpr int kDefaultBlankThreshold = 3;
+// 0, and the weakest near-blank page (a faint pencil line near the top of a page decoded
+// at half size) 5.1; 2 is the largest whole threshold that keeps that page at more than
+// twice the threshold.
+inline constexpr int kDefaultBlankThreshold = 2;
 
 // The shorter side, in pixels, that a page should keep when it is decoded for the detector:
 // a JPEG may be decoded at a reduced scale as long as it stays at least this large (a box

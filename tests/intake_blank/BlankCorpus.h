@@ -4,8 +4,8 @@
 // pages that must be kept (one handwritten line in pen or in light pencil, a signature, a
 // small red stamp, a page number alone, one short typed line), each of them on one of the
 // blank backgrounds. Pages come in several paper sizes and resolutions and reach the
-// detector as a scanner folder would hold them: grey or colour, JPEG-compressed, decoded
-// at half size as the intake decodes a JPEG for its thumbnail, or bilevel.
+// detector as a scanner folder would hold them: grey or colour, JPEG-compressed (decoded
+// whole, or at the reduced scale that keeps kBlankPageInputSide pixels), or bilevel.
 //
 // The physical figures (stroke widths, ink and show-through contrasts, hole and border
 // sizes) are those of real pages and scanners; they are fixed here, not tuned to the

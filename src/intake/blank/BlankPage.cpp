@@ -11,7 +11,7 @@ namespace {
 // Every length below is a share of the page's shorter side, so that the rules mean the
 // same on any resolution; the figures in millimetres are those of an A4 page (210 mm).
 
-// The working copy keeps at least this many pixels on its shorter side (about 75 dpi on
+// The working copy keeps at least this many pixels on its shorter side (about 72 dpi on
 // A4): the reduction keeps the darkest spot of every block, so thin strokes survive it.
 constexpr int kWorkingSide = 600;
 // A page of an extreme aspect is reduced further, so that the working copy stays within
@@ -19,7 +19,7 @@ constexpr int kWorkingSide = 600;
 constexpr double kMostCells = 4'000'000;
 // Smaller pages (below about 72 dpi on A4) are not judged. Measured on the test corpus: an
 // A4 page decoded at a quarter of 200 dpi (414 pixels) has lost its faintest pencil line,
-// and below 300 pixels specks of noise start to score like a page number.
+// and at about 350 pixels specks of noise start to score like a page number.
 constexpr int kSmallestSide = 600;
 // The band at each edge that is set aside: scanner shadow, the sheet's torn or dark edge.
 constexpr double kEdgeBand = 0.03; // 6 mm

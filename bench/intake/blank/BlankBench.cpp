@@ -9,7 +9,7 @@
 // thresholds around the default, and what the mean-brightness rule can do at its best
 // cut-off either way, which shows why one global threshold is not enough.
 #include "BlankCorpus.h"
-#include "intake/ImageFile.h"
+#include "intake/codecs/ImageFile.h"
 #include "intake/blank/BlankPage.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "BlankCorpus.h"
 
-#include "intake/ImageFile.h"
 #include "intake/blank/BlankPage.h"
+#include "intake/codecs/ImageFile.h"
 
 #include <algorithm>
 #include <cmath>

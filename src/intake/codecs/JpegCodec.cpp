@@ -129,24 +129,6 @@ std::optional<Bitmap> DecodeJpeg(std::string_view content, const ImageLoadLimits
     return std::move(st->Image);
 }
 
-namespace {
-
-struct EncodeState {
-    jpeg_compress_struct Info{};
-    ErrorManager Errors;
-    unsigned char* Buffer = nullptr;
-    unsigned long Size = 0;
-    std::vector<std::uint8_t> Row;
-    bool Created = false;
-    ~EncodeState() {
-        if (Created)
-            jpeg_destroy_compress(&Info);
-        std::free(Buffer);
-    }
-};
-
-} // namespace
-
 std::optional<std::string> EncodeJpeg(const Bitmap& image, int quality, std::string* error) {
     if (image.Empty()) {
         SetError(error, "JPEG file: the picture has no pixels");
@@ -156,25 +138,17 @@ std::optional<std::string> EncodeJpeg(const Bitmap& image, int quality, std::str
         SetError(error, "JPEG file: the picture is too large for this format");
         return std::nullopt;
     }
-    auto st = std::make_unique<EncodeState>();
+    auto st = std::make_unique<Compressor>();
     jpeg_compress_struct& info = st->Info;
-    InstallErrorManager(reinterpret_cast<jpeg_common_struct*>(&info), st->Errors);
     if (setjmp(st->Errors.Jump)) {
         SetError(error, std::string("JPEG file: ") + st->Errors.Message);
         return std::nullopt;
     }
-    jpeg_create_compress(&info);
-    st->Created = true;
-    jpeg_mem_dest(&info, &st->Buffer, &st->Size);
-
     const bool grey = image.Format() != PixelFormat::Rgb24 && PaletteIsGrey(image);
-    info.image_width = static_cast<JDIMENSION>(image.Width());
-    info.image_height = static_cast<JDIMENSION>(image.Height());
-    info.input_components = grey ? 1 : 3;
-    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
-    jpeg_start_compress(&info, TRUE);
+    StartJpegCompress(*st, image.Width(), image.Height(), grey ? 1 : 3,
+                      quality < 1     ? 1
+                      : quality > 100 ? 100
+                                      : quality);
 
     const bool direct = image.Format() == PixelFormat::Rgb24 ||
                         (image.Format() == PixelFormat::Bits8 && IsGreyRamp(image));
@@ -199,7 +173,7 @@ std::optional<std::string> EncodeJpeg(const Bitmap& image, int quality, std::str
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
-    return std::string(reinterpret_cast<const char*>(st->Buffer), st->Size);
+    return st->Bytes();
 }
 
 } // namespace pendlar::codec

@@ -15,7 +15,10 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -133,6 +136,45 @@ inline bool ReadJpegHeader(Decompressor& d, std::string_view content) {
         return false;
     RefuseUnfillablePicture(d.Info);
     return true;
+}
+
+// A compressor into memory with our error manager, destroyed with its owner, which keeps it
+// on the heap as the decoders keep theirs. `Row` is room for one converted scanline.
+struct Compressor {
+    jpeg_compress_struct Info{};
+    ErrorManager Errors;
+    unsigned char* Buffer = nullptr;
+    unsigned long Size = 0;
+    std::vector<std::uint8_t> Row;
+    bool Created = false;
+
+    Compressor() { InstallErrorManager(reinterpret_cast<jpeg_common_struct*>(&Info), Errors); }
+    ~Compressor() {
+        if (Created)
+            jpeg_destroy_compress(&Info);
+        std::free(Buffer);
+    }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+
+    // The bytes written so far (the whole file after jpeg_finish_compress).
+    std::string Bytes() const { return std::string(reinterpret_cast<const char*>(Buffer), Size); }
+};
+
+// Creates the compressor for a baseline picture of `components` (1 grey, 3 RGB) and starts
+// it at `quality` (1-100); the caller then writes its scanlines. Call it after setjmp on
+// c.Errors.Jump.
+inline void StartJpegCompress(Compressor& c, int width, int height, int components, int quality) {
+    jpeg_create_compress(&c.Info);
+    c.Created = true;
+    jpeg_mem_dest(&c.Info, &c.Buffer, &c.Size);
+    c.Info.image_width = static_cast<JDIMENSION>(width);
+    c.Info.image_height = static_cast<JDIMENSION>(height);
+    c.Info.input_components = components;
+    c.Info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c.Info);
+    jpeg_set_quality(&c.Info, quality, TRUE);
+    jpeg_start_compress(&c.Info, TRUE);
 }
 
 } // namespace pendlar::jpeg_errors

@@ -310,20 +310,6 @@ JpegOutcome DecodeJpeg(std::string_view content, const PageImageSettings* settin
     return JpegOutcome::Done;
 }
 
-struct EncodeState {
-    jpeg_compress_struct Info{};
-    ErrorManager Errors;
-    unsigned char* Buffer = nullptr;
-    unsigned long Size = 0;
-    std::vector<std::uint8_t> Row;
-    bool Created = false;
-    ~EncodeState() {
-        if (Created)
-            jpeg_destroy_compress(&Info);
-        std::free(Buffer);
-    }
-};
-
 bool IsGreyPalette(const Bitmap& image) {
     for (std::uint32_t c : image.Palette())
         if (((c >> 16) & 0xFF) != (c & 0xFF) || ((c >> 8) & 0xFF) != (c & 0xFF))
@@ -460,24 +446,14 @@ std::optional<JpegPicture> EncodeBaselineJpeg(const PixelImage& image, int quali
         SetError(error, "JPEG file: the picture is too large for this format");
         return std::nullopt;
     }
-    auto st = std::make_unique<EncodeState>();
+    auto st = std::make_unique<Compressor>();
     jpeg_compress_struct& info = st->Info;
-    InstallErrorManager(reinterpret_cast<jpeg_common_struct*>(&info), st->Errors);
     if (setjmp(st->Errors.Jump)) {
         SetError(error, std::string("JPEG file: ") + st->Errors.Message);
         return std::nullopt;
     }
-    jpeg_create_compress(&info);
-    st->Created = true;
-    jpeg_mem_dest(&info, &st->Buffer, &st->Size);
-    info.image_width = static_cast<JDIMENSION>(image.Width);
-    info.image_height = static_cast<JDIMENSION>(image.Height);
     // Always three components: the PDF declares every page image DeviceRGB.
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, ClampQuality(quality), TRUE);
-    jpeg_start_compress(&info, TRUE);
+    StartJpegCompress(*st, image.Width, image.Height, 3, ClampQuality(quality));
     const std::size_t width = static_cast<std::size_t>(image.Width);
     if (image.Channels == 1)
         st->Row.resize(width * 3);
@@ -494,8 +470,7 @@ std::optional<JpegPicture> EncodeBaselineJpeg(const PixelImage& image, int quali
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
-    return JpegPicture{image.Width, image.Height,
-                       std::string(reinterpret_cast<const char*>(st->Buffer), st->Size)};
+    return JpegPicture{image.Width, image.Height, st->Bytes()};
 }
 
 std::optional<JpegPicture> ComposePageImage(std::string_view content,

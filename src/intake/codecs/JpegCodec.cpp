@@ -74,14 +74,8 @@ std::optional<Bitmap> DecodeJpeg(std::string_view content, const ImageLoadLimits
         SetError(error, std::string("JPEG file: ") + st->Errors.Message);
         return std::nullopt;
     }
-    if (!ReadJpegHeader(*st, content)) {
-        SetError(error, "JPEG file: no picture in the file");
+    if (!ReadJpegHeaderWithin(*st, content, limits.MaxPixels, error))
         return std::nullopt;
-    }
-    if (static_cast<std::uint64_t>(info.image_width) * info.image_height > limits.MaxPixels) {
-        SetError(error, "JPEG file: the picture is too large");
-        return std::nullopt;
-    }
     if (fullWidth)
         *fullWidth = static_cast<int>(info.image_width);
     if (fullHeight)

@@ -138,6 +138,20 @@ inline bool ReadJpegHeader(Decompressor& d, std::string_view content) {
     return true;
 }
 
+// ReadJpegHeader, then the size check of a load: false with the reason in `error` (when
+// given) for a file that holds no picture or a picture of more than `maxPixels`.
+inline bool ReadJpegHeaderWithin(Decompressor& d, std::string_view content, std::uint64_t maxPixels,
+                                 std::string* error) {
+    const char* refused = nullptr;
+    if (!ReadJpegHeader(d, content))
+        refused = "JPEG file: no picture in the file";
+    else if (static_cast<std::uint64_t>(d.Info.image_width) * d.Info.image_height > maxPixels)
+        refused = "JPEG file: the picture is too large";
+    if (refused && error)
+        *error = refused;
+    return !refused;
+}
+
 // A compressor into memory with our error manager, destroyed with its owner, which keeps it
 // on the heap as the decoders keep theirs. `Row` is room for one converted scanline.
 struct Compressor {

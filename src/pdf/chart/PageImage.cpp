@@ -234,15 +234,8 @@ JpegOutcome DecodeJpeg(std::string_view content, const PageImageSettings* settin
         SetError(error, std::string("JPEG file: ") + st->Errors.Message);
         return JpegOutcome::Failed;
     }
-    if (!ReadJpegHeader(*st, content)) {
-        SetError(error, "JPEG file: no picture in the file");
+    if (!ReadJpegHeaderWithin(*st, content, ImageLoadLimits{}.MaxPixels, error))
         return JpegOutcome::Failed;
-    }
-    if (static_cast<std::uint64_t>(info.image_width) * info.image_height >
-        ImageLoadLimits{}.MaxPixels) {
-        SetError(error, "JPEG file: the picture is too large");
-        return JpegOutcome::Failed;
-    }
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
         return JpegOutcome::NotHandled;
     const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;

@@ -339,12 +339,22 @@ void PageIntake::ScannerReadClick(bool addPages) {
     } catch (const std::exception& e) {
         ui_.Message(e.what(), {}, MsgIcon::Error, MsgButtons::Abort);
         logs_.AddErrorLog("** Scanner Read Error");
+        messageStays = ShowFailedPage();
     }
     host_.LockControls(false);
     host_.DisableChartButtons(true);
     host_.ActivatePageCheckTab();
     if (!messageStays)
         SetStatus(1, "患者番号を入力してください。");
+}
+
+bool PageIntake::ShowFailedPage() {
+    // The message box says what went wrong; the status bar keeps which file it was, so the
+    // clerk can find it in the scanner folder after the box is closed.
+    if (!lastFailure_)
+        return false;
+    ui_.SetStatus(1, SjisOf("読み込めないファイル: ") + FileNamePart(lastFailure_->File));
+    return true;
 }
 
 void PageIntake::ImageReadClick(bool addPages) {
@@ -387,6 +397,7 @@ void PageIntake::ImageReadClick(bool addPages) {
     } catch (const std::exception& e) {
         ui_.Message(e.what(), {}, MsgIcon::Error, MsgButtons::Abort);
         logs_.AddErrorLog("*** Image Read Error");
+        ShowFailedPage();
     }
     host_.LockControls(false);
     host_.CheckSaveReady();

@@ -227,6 +227,8 @@ private:
     void ApplyFrameStep(const QRFrameTracker::Step& step);
     void RewriteItems(int first, int last);
     void SetStatus(int panel, const char* utf8);
+    // Status panel 1 names the page the intake stopped at; false when it stopped at none.
+    bool ShowFailedPage();
 
     TRegistory& settings_;
     TLogs& logs_;

@@ -161,6 +161,7 @@ TEST_F(Intake, CorruptPageEndsTheWalkAndKeepsThePagesBeforeIt) {
     EXPECT_EQ(ui.Messages[0].Icon, MsgIcon::Error);
     EXPECT_EQ(ui.Messages[0].Buttons, MsgButtons::Abort);
     EXPECT_EQ(Errors(), std::vector<std::string>{"** Scanner Read Error"});
+    EXPECT_EQ(ui.Status[1], S("読み込めないファイル: b.jpg"));
     EXPECT_EQ(host.Unlocks, 1);
     ExpectViewMirrorsList();
 }

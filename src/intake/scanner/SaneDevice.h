@@ -22,8 +22,8 @@ namespace pendlar {
 
 using ScannerLog = std::function<void(const std::string& line)>;
 
-// sane_init to sane_exit. SANE keeps no state between commands, so a scanner switched on
-// or off between two of them is seen.
+// sane_init to sane_exit around one command, so that a scanner switched on or off between
+// two commands is seen.
 class SaneSession {
 public:
     explicit SaneSession(ScannerLog log);

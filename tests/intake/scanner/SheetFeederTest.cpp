@@ -90,7 +90,7 @@ TEST_F(Feeder, SevenSheetsInFeedOrderInEachMode) {
         {ScanMode::Lineart, 0, ".tif", PixelFormat::Bits1, "TIFF Group4", 59},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Extension + std::to_string(c.Width));
+        SCOPED_TRACE(c.Oracle);
         test::LoadFeeder({.Sheets = 7});
         const std::string folder = dir.Sjis(std::to_string(static_cast<int>(c.Mode)));
         FeederScanOptions options; // no source named: the device's feeder is taken

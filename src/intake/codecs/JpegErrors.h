@@ -6,7 +6,8 @@
 // or scrambled (a file cut short, broken entropy data, a progressive file whose scans come
 // in an impossible order) are refused like errors, a progressive file with an absurd
 // number of scans is stopped, and a header that claims more picture than the file's data
-// can describe is refused before anything of the picture's size is allocated.
+// can describe is refused before anything of the picture's size is allocated. The header
+// read that both decoders share also finds which way up the picture belongs.
 #pragma once
 
 #include "intake/codecs/ImageFile.h"

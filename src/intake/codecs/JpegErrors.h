@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,11 +129,11 @@ struct Decompressor {
 // The orientation of the first Exif segment among the saved APP1 segments; 1 without one.
 // libjpeg keeps each segment whole (up to its 64 KB), so the parser sees all of it.
 inline int SavedExifOrientation(const jpeg_decompress_struct& info) {
-    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
-        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
-            std::memcmp(m->data, "Exif\0\0", 6) == 0)
-            return codec::ExifOrientation(
-                std::string_view(reinterpret_cast<const char*>(m->data), m->data_length));
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+        const std::string_view data(reinterpret_cast<const char*>(m->data), m->data_length);
+        if (m->marker == JPEG_APP0 + 1 && codec::IsExifSegment(data))
+            return codec::ExifOrientation(data);
+    }
     return 1;
 }
 

@@ -4,11 +4,20 @@
 
 namespace pendlar::codec {
 
+namespace {
+
+constexpr std::string_view kExif("Exif\0\0", 6);
+
+} // namespace
+
+bool IsExifSegment(std::string_view app1) {
+    return app1.substr(0, kExif.size()) == kExif;
+}
+
 int ExifOrientation(std::string_view app1) {
     // "Exif\0\0", then a TIFF header: byte order ("II" little, "MM" big endian), 42, and
     // the offset of the first directory, counted like every offset from the header's start.
-    constexpr std::string_view kExif("Exif\0\0", 6);
-    if (app1.substr(0, kExif.size()) != kExif)
+    if (!IsExifSegment(app1))
         return 1;
     const std::string_view tiff = app1.substr(kExif.size());
     if (tiff.size() < 8)

@@ -19,6 +19,10 @@
 
 namespace pendlar::codec {
 
+// Whether an APP1 segment's data are Exif (they start with "Exif\0\0"); other kinds, such
+// as XMP, share the marker.
+bool IsExifSegment(std::string_view app1);
+
 // The orientation an APP1 segment's data (from its "Exif\0\0" on) gives in its first image
 // directory; 1 when it gives none, gives a value outside 1-8, or cannot be read. Every
 // offset is checked against the segment, and only that one directory is read, so no chain

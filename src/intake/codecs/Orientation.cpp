@@ -88,25 +88,10 @@ PixelPoint OrientedRows::Upright(int x, int y) const {
 }
 
 PixelPoint OrientedRows::Stored(int x, int y) const {
-    const int w = storedWidth_, h = storedHeight_;
-    switch (orientation_) {
-    case 2:
-        return {w - 1 - x, y};
-    case 3:
-        return {w - 1 - x, h - 1 - y};
-    case 4:
-        return {x, h - 1 - y};
-    case 5:
-        return {y, x};
-    case 6:
-        return {y, h - 1 - x};
-    case 7:
-        return {w - 1 - y, h - 1 - x};
-    case 8:
-        return {w - 1 - y, x};
-    default:
-        return {x, y};
-    }
+    // The way back is the same kind of placing, from the upright picture: every
+    // orientation undoes itself, except the quarter turns 6 and 8, which undo each other.
+    const int back = orientation_ == 6 ? 8 : orientation_ == 8 ? 6 : orientation_;
+    return OrientedRows(back, UprightWidth(), UprightHeight(), bytesPerPixel_).Upright(x, y);
 }
 
 namespace {

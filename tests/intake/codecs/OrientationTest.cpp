@@ -63,12 +63,19 @@ TEST(Orientation, JpegPagesStandUprightAtFullSizeInThumbnailsAndWhenWrittenBack)
     }
 }
 
-TEST(Orientation, ImageMagickStandsTheSameFilesUpTheSameWay) {
-    if (!test::HaveProgram("convert"))
-        GTEST_SKIP() << "ImageMagick convert is not installed";
+// Files made with ImageMagick from the quarters, saved as a PNG in the folder.
+class WithImageMagick : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::HaveProgram("convert"))
+            GTEST_SKIP() << "ImageMagick convert is not installed";
+        ASSERT_TRUE(SaveImageFile(Quarters(kW, kH), png.string()));
+    }
     test::TempDir dir;
     const std::filesystem::path png = dir.Path() / "quarters.png";
-    ASSERT_TRUE(SaveImageFile(Quarters(kW, kH), png.string()));
+};
+
+TEST_F(WithImageMagick, ItStandsTheSameJpegFilesUpTheSameWay) {
     // Our own encoder's file, and a CMYK one from ImageMagick (decoded by another path).
     const std::optional<std::string> ours = EncodeImage(Quarters(kW, kH), ImageFormat::Jpeg);
     ASSERT_TRUE(ours);
@@ -95,12 +102,7 @@ TEST(Orientation, ImageMagickStandsTheSameFilesUpTheSameWay) {
 }
 
 // libtiff's own reader undoes the mirrors of a TIFF page but not its quarter turns.
-TEST(Orientation, TiffPagesStandUprightInEveryOrientation) {
-    if (!test::HaveProgram("convert"))
-        GTEST_SKIP() << "ImageMagick convert is not installed";
-    test::TempDir dir;
-    const std::filesystem::path png = dir.Path() / "quarters.png";
-    ASSERT_TRUE(SaveImageFile(Quarters(kW, kH), png.string()));
+TEST_F(WithImageMagick, TiffPagesStandUprightInEveryOrientation) {
     const char* const names[] = {"",        "TopLeft",  "TopRight",    "BottomRight", "BottomLeft",
                                  "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
     for (int o = 1; o <= 8; ++o) {

@@ -8,8 +8,8 @@
 //   3 bottom, right (half turn)  7 right, bottom (mirrored about the other diagonal)
 //   4 bottom, left (upside down) 8 left, bottom (stored a quarter turn to the right)
 //
-// 5 to 8 stand the picture on its side, so its width and height change places. The
-// decoders place every stored row straight where it belongs in the upright picture, so
+// 5 to 8 stand the picture on its side, so its width and height change places. The image
+// loaders place every stored row straight where it belongs in the upright picture, so
 // standing a page up takes no second copy of it.
 #pragma once
 

@@ -334,7 +334,7 @@ Sheet OrdinaryPage(PageKind kind, std::uint64_t seed) {
     }
     case PageKind::Xray:
         sheet.Tone([&](double x, double y) {
-            double v = 0.92;                           // unexposed film is dark
+            double v = 0.92;                           // black where the rays met nothing
             v -= 0.35 * Gauss(x, y, 105, 150, 60, 90); // the body
             v += 0.2 * (Gauss(x, y, 75, 130, 22, 45) + Gauss(x, y, 135, 130, 22, 45)); // lungs
             v -= 0.45 * Gauss(x, y, 105, 150, 6, 120);                                 // spine

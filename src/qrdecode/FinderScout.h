@@ -38,8 +38,9 @@ public:
     // The binary picture of the last look.
     const TPlaneBoolean& Binary() const { return binary_; }
 
-    // The least difference between ink and paper, in grey levels, that may hold a symbol;
-    // the faintest print that the decoder still reads is well above it.
+    // The least difference between ink and paper, in grey levels, that may hold a symbol:
+    // the decoder still reads a symbol printed less than twenty levels darker than its
+    // paper, and sensor noise alone spreads a blank picture over about as much.
     static constexpr int kLeastContrast = 12;
 
 private:

@@ -56,13 +56,14 @@ LayoutSymbol SymbolOf(const TRegistory& settings) {
     const double shrink = k > 0 && settings.PrintDensity > 0
                               ? std::clamp(k * panel / settings.PrintDensity, 0.5, 1.0)
                               : 1.0;
-    // A control larger than its area is never printed; a module size changed after the
-    // sheets were printed must not make their modules look larger than they can be.
+    // A symbol larger than its control is never printed.
     const int pxmag = std::clamp(settings.QRCodeImage.Pxmag, 1, kCoverSymbolArea / kSymbolModules);
     LayoutSymbol s;
     s.Left = settings.QRCodeImage.Left;
     s.Top = settings.QRCodeImage.Top;
     s.Side = kSymbolModules * pxmag * shrink;
+    // Sheets printed before the module size was raised still have the designer's
+    // smallest modules (2 dots).
     s.Module = std::min(pxmag, 2) * shrink;
     return s;
 }
@@ -254,7 +255,15 @@ ZoneResult ReadZone(const Bitmap& image, const CoverSheetZone& zone, double modu
         if (EmptyZone(crop))
             crop = zone;
     }
-    if (decoder.Decode(GreyCrop(image, crop, module))) {
+    // A crop around three finders that were not the symbol's (ticked boxes beside it)
+    // must not hide the symbol: the whole zone gets its turn.
+    bool read = decoder.Decode(GreyCrop(image, crop, module));
+    bool seen = decoder.FindersSeen();
+    if (!read && !(crop == zone)) {
+        read = decoder.Decode(GreyCrop(image, zone, module));
+        seen = seen || decoder.FindersSeen();
+    }
+    if (read) {
         const std::optional<long> number = CoverPatientNumber(decoder.Text());
         // Every cover sheet carries a version 1 symbol; a larger one holding digits is
         // someone else's code, and the intake itself reads version 1 only after its first
@@ -267,7 +276,7 @@ ZoneResult ReadZone(const Bitmap& image, const CoverSheetZone& zone, double modu
         }
         return result;
     }
-    if (sighting.Symbol || decoder.FindersSeen())
+    if (sighting.Symbol || seen)
         result.Read = ZoneRead::Unreadable;
     return result;
 }

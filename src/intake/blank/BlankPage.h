@@ -19,6 +19,8 @@
 
 #include "util/Bitmap.h"
 
+#include <string>
+
 namespace pendlar {
 
 // The default threshold, per mille, chosen by measurement on the test corpus: every blank
@@ -52,5 +54,11 @@ struct BlankPageVerdict {
 };
 
 BlankPageVerdict AssessPage(const Bitmap& page, const BlankPageOptions& options = {});
+
+// The verdict on a page file of the scanner folder (Shift-JIS path), decoded no larger
+// than the detector needs. A file that is not a picture the loaders read (a DICOM image,
+// a damaged or empty file) is not judged, so it is kept, and the intake says what is wrong
+// with it as for any other page.
+BlankPageVerdict AssessPageFile(const std::string& sjisPath, const BlankPageOptions& options = {});
 
 } // namespace pendlar

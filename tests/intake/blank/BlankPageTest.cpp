@@ -5,6 +5,8 @@
 #include "intake/blank/BlankPage.h"
 
 #include "BlankCorpus.h"
+#include "intake/codecs/ImageFile.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -285,6 +287,47 @@ TEST(BlankPage, ThresholdAndCentreWeight) {
     EXPECT_TRUE(plain.Judged);
     EXPECT_FALSE(plain.Blank);
     EXPECT_EQ(plain.Score, 0);
+}
+
+// Page files are judged as the intake decodes them (a JPEG at a reduced scale); what the
+// loaders cannot read is never called blank, so the intake still reports it.
+TEST(BlankPageFile, JudgesPagesAsDecodedFromTheirFiles) {
+    test::TempDir dir;
+    struct Case {
+        const char* Name;
+        PageKind Kind;
+        bool Blank;
+    };
+    const Case cases[] = {
+        {"noise.jpg", PageKind::Noise, true},
+        {"show-through.png", PageKind::ShowThrough, true},
+        {"punch-holes.tif", PageKind::PunchHoles, true},
+        {"pencil.jpg", PageKind::PencilLine, false},
+        {"page-number.png", PageKind::PageNumber, false},
+        {"stamp.tif", PageKind::Stamp, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.Sjis(c.Name);
+        ASSERT_TRUE(SaveImageFile(test::MakeCorpusPage(c.Kind, 0).Image, path, {80})) << c.Name;
+        const BlankPageVerdict v = AssessPageFile(path);
+        EXPECT_TRUE(v.Judged) << c.Name;
+        EXPECT_EQ(v.Blank, c.Blank) << c.Name << ": score " << v.Score;
+    }
+
+    const std::string whole = test::ReadFile(dir.Path() / "noise.jpg");
+    std::string dicom(128, '\0');
+    dicom += "DICM";
+    const std::pair<const char*, std::string> unreadable[] = {
+        {"empty.jpg", ""},
+        {"cut.jpg", whole.substr(0, 300)},
+        {"image.dcm", dicom},
+    };
+    for (const auto& [name, bytes] : unreadable) {
+        test::WriteFile(dir.Path() / name, bytes);
+        const BlankPageVerdict v = AssessPageFile(dir.Sjis(name));
+        EXPECT_FALSE(v.Judged || v.Blank) << name;
+    }
+    EXPECT_FALSE(AssessPageFile(dir.Sjis("missing.jpg")).Judged);
 }
 
 } // namespace

@@ -61,6 +61,54 @@ bool IsJp2File(FrameBytes data) {
            std::memcmp(data.data(), kSignature, sizeof kSignature) == 0;
 }
 
+std::uint64_t Be(FrameBytes data, std::size_t at, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | data[at + i];
+    return v;
+}
+
+// The codestream of a JP2 file: the content of its contiguous-codestream box.
+FrameBytes CodestreamOf(FrameBytes file) {
+    std::size_t at = 0;
+    while (file.size() - at >= 8) {
+        std::uint64_t length = Be(file, at, 4), header = 8;
+        const bool codestream = Be(file, at + 4, 4) == 0x6A703263; // "jp2c"
+        if (length == 1) {
+            if (file.size() - at < 16)
+                break;
+            length = Be(file, at + 8, 8);
+            header = 16;
+        } else if (length == 0) {
+            length = file.size() - at; // the last box
+        }
+        if (length < header || length > file.size() - at)
+            break;
+        if (codestream)
+            return file.subspan(at + header, length - header);
+        at += length;
+    }
+    return {};
+}
+
+// OpenJPEG keeps state for every tile that the image and tile sizes imply, made as it reads
+// the size segment, whatever the codestream holds: a codestream of a hundred bytes can claim
+// tens of thousands of tiles and take hundreds of megabytes. Tiles smaller on average than
+// 64 x 64 pixels are not taken.
+bool TileCountFits(FrameBytes codestream, const FrameLayout& layout) {
+    // SOC, then SIZ: length, capabilities, image size, image offset, tile size, tile offset.
+    if (codestream.size() < 42 || Be(codestream, 0, 4) != 0xFF4FFF51)
+        return false;
+    const std::uint64_t width = Be(codestream, 8, 4), height = Be(codestream, 12, 4);
+    const std::uint64_t tileWidth = Be(codestream, 24, 4), tileHeight = Be(codestream, 28, 4);
+    const std::uint64_t tileX = Be(codestream, 32, 4), tileY = Be(codestream, 36, 4);
+    if (tileWidth == 0 || tileHeight == 0 || tileX >= width || tileY >= height)
+        return false;
+    const std::uint64_t tiles = ((width - tileX + tileWidth - 1) / tileWidth) *
+                                ((height - tileY + tileHeight - 1) / tileHeight);
+    return tiles <= std::max<std::uint64_t>(64, layout.Pixels() / 4096);
+}
+
 // The codestream's components must be the frame's samples, each of the frame's full size.
 bool MatchesLayout(const opj_image_t& image, const FrameLayout& layout) {
     if (image.numcomps != static_cast<OPJ_UINT32>(layout.Samples) || !image.comps)
@@ -78,12 +126,13 @@ bool MatchesLayout(const opj_image_t& image, const FrameLayout& layout) {
 } // namespace
 
 bool DecodeJpeg2000Frame(FrameBytes data, const FrameLayout& layout, DecodedFrame& out) {
-    if (!layout.Decodable() || data.empty())
+    const bool jp2 = IsJp2File(data);
+    if (!layout.Decodable() || !TileCountFits(jp2 ? CodestreamOf(data) : data, layout))
         return false;
     MemoryStream memory{data};
     std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(1 << 16, OPJ_TRUE));
     std::unique_ptr<opj_codec_t, CodecDeleter> codec(
-        opj_create_decompress(IsJp2File(data) ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+        opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
     if (!stream || !codec)
         return false;
     opj_stream_set_user_data(stream.get(), &memory, nullptr);

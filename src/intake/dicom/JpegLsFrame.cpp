@@ -10,7 +10,13 @@
 namespace pendlar {
 
 bool DecodeJpegLsFrame(FrameBytes data, const FrameLayout& layout, DecodedFrame& out) {
-    if (!layout.Decodable())
+    // A codestream cut short before its end marker is broken anyway, and CharLS 2.4 spends
+    // seconds on some of them before it gives up. A zero byte after the marker pads the
+    // fragment to an even length.
+    if (!data.empty() && data.back() == 0)
+        data = data.first(data.size() - 1);
+    if (!layout.Decodable() || data.size() < 2 || data[data.size() - 2] != 0xFF ||
+        data.back() != 0xD9)
         return false;
     try {
         charls::jpegls_decoder decoder;

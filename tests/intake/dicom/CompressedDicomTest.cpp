@@ -18,12 +18,7 @@
 namespace pendlar {
 namespace {
 
-using test::DicomBytes;
-using test::kExplicitLittle;
-using test::ReadFile;
-using test::RunCommand;
-using test::TempDir;
-using test::WriteFile;
+using namespace test; // DicomBytes, TempDir and the file and command helpers
 
 constexpr int kColumns = 61; // not a multiple of 8 or of a JPEG block
 constexpr int kRows = 45;
@@ -109,6 +104,8 @@ const Syntax kSyntaxes[] = {
     {"JPEG lossless SV1", "dcmcjpeg +e1", "dcmj2pnm", false, {"grey8", "grey16", "ct12", "rgb"}},
     {"JPEG-LS lossless", "dcmcjpls +el", "dcml2pnm", false, {"grey8", "grey16", "ct12", "rgb"}},
     {"JPEG-LS near-lossless", "dcmcjpls +en +md 2", "dcml2pnm", true, {"grey8", "grey16", "rgb"}},
+    {"JPEG-LS by samples", "dcmcjpls +el +is", "dcml2pnm", false, {"rgb"}},
+    {"JPEG-LS by planes", "dcmcjpls +el +in", "dcml2pnm", false, {"rgb"}},
     {"RLE", "dcmcrle", "dcmj2pnm", false, {"grey8", "grey16", "ct12", "rgb"}},
     {"JPEG 2000 lossless", "", "dcm2pnm", false, {"grey8", "grey16", "ct12", "rgb"}},
     {"JPEG 2000", "", "dcm2pnm", true, {"grey8", "ct12", "rgb"}},
@@ -167,14 +164,15 @@ protected:
 
     // A JPEG 2000 file of the picture made with opj_compress, and beside it ("…-decoded")
     // the uncompressed file of what opj_decompress decodes from the same codestream.
-    void MakeJpeg2000(const Picture& p, bool lossy, const std::string& name) {
+    void MakeJpeg2000(const Picture& p, bool lossy, const std::string& name,
+                      const std::string& options = "") {
         const std::string raw = File(name + ".rawl"), j2k = File(name + ".j2k");
         WriteFile(raw, Samples(p, true));
         const std::string format = std::to_string(kColumns) + "," + std::to_string(kRows) + "," +
                                    std::to_string(p.Samples) + "," + std::to_string(p.Stored) +
                                    "," + (p.Signed ? "s" : "u");
         ASSERT_EQ(Run("opj_compress -i '" + raw + "' -o '" + j2k + "' -F " + format +
-                      (lossy ? " -I -q 45" : "")),
+                      (lossy ? " -I -q 45" : "") + options),
                   0);
         const std::string syntax = lossy ? "1.2.840.10008.1.2.4.91" : "1.2.840.10008.1.2.4.90";
         const std::string photometric = p.Samples == 1 ? "MONOCHROME2"
@@ -298,7 +296,7 @@ TEST(RleFrame, RunsAndWhatIsRefused) {
 
 // A codestream that claims another frame than the header declares is refused, never
 // decoded into more than the declared frame (here the header declares twice the rows).
-TEST_F(CompressedDicom, CodestreamOfAnotherSizeIsRefused) {
+TEST_F(CompressedDicom, CodestreamsBeyondTheDeclaredFrameAreRefused) {
     const Picture& p = PictureNamed("grey8");
     WriteFile(File("grey8.dcm"), Uncompressed(p));
     for (const char* command : {"dcmcjpeg +eb", "dcmcjpeg +e1", "dcmcjpls +el", "dcmcrle", ""}) {
@@ -318,6 +316,11 @@ TEST_F(CompressedDicom, CodestreamOfAnotherSizeIsRefused) {
         EXPECT_TRUE(reader.Image().Empty());
         EXPECT_TRUE(ui.Messages.empty());
     }
+    // Tiles of one pixel: OpenJPEG would keep state for each of thousands of them.
+    MakeJpeg2000(p, false, "tiles.dcm", " -t 1,1 -n 1");
+    EXPECT_TRUE(Rendered("tiles.dcm").empty());
+    MakeJpeg2000(p, false, "tiles.dcm", " -t 16,16 -n 1");
+    EXPECT_EQ(Rendered("tiles.dcm").size(), static_cast<std::size_t>(kColumns * kRows));
 }
 
 // How the fragments of the first frame are found: by the offset table, or without one by

@@ -1,10 +1,10 @@
 #include "intake/dicom/DicomImage.h"
 
 #include "intake/dicom/DicomDictionary.h"
-#include "util/FileSystem.h"
+#include "intake/dicom/DicomFile.h"
+#include "intake/dicom/EncapsulatedFrame.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -17,73 +17,9 @@ namespace {
 constexpr std::uint32_t kUndefinedLength = 0xFFFFFFFF;
 constexpr int kMaxNesting = 32;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-FilePtr OpenForReading(const std::string& sjisPath, std::uint64_t* size) {
-    std::FILE* f = std::fopen(FsPath(sjisPath).c_str(), "rb");
-    if (!f)
-        throw EDicomOpenError("Cannot open file \"" + sjisPath + "\". " + std::strerror(errno));
-    FilePtr file(f);
-    if (fseeko(f, 0, SEEK_END) != 0)
-        throw EDicomOpenError("Cannot open file \"" + sjisPath + "\". " + std::strerror(errno));
-    off_t end = ftello(f);
-    *size = end < 0 ? 0 : static_cast<std::uint64_t>(end);
-    fseeko(f, 0, SEEK_SET);
-    return file;
-}
-
-// Small reads at a tracked position, in the current byte order.
-class Source {
-public:
-    Source(std::FILE* f, std::uint64_t size) : f_(f), size_(size) {}
-
-    std::uint64_t Pos() const { return pos_; }
-    std::uint64_t Size() const { return size_; }
-    std::uint64_t Left() const { return pos_ < size_ ? size_ - pos_ : 0; }
-    bool LittleEndian = true;
-
-    bool Seek(std::uint64_t pos) {
-        if (pos > size_ || fseeko(f_, static_cast<off_t>(pos), SEEK_SET) != 0)
-            return false;
-        pos_ = pos;
-        return true;
-    }
-    bool Skip(std::uint64_t n) { return n <= Left() && Seek(pos_ + n); }
-    bool Bytes(void* out, std::size_t n) {
-        if (n > Left() || std::fread(out, 1, n, f_) != n)
-            return false;
-        pos_ += n;
-        return true;
-    }
-    bool Bytes(std::string& out, std::size_t n) {
-        out.resize(n);
-        return Bytes(out.data(), n);
-    }
-    bool U16(std::uint16_t& v) {
-        unsigned char b[2];
-        if (!Bytes(b, 2))
-            return false;
-        v = LittleEndian ? static_cast<std::uint16_t>(b[0] | (b[1] << 8))
-                         : static_cast<std::uint16_t>((b[0] << 8) | b[1]);
-        return true;
-    }
-    bool U32(std::uint32_t& v) {
-        unsigned char b[4];
-        if (!Bytes(b, 4))
-            return false;
-        v = LittleEndian ? (b[0] | (b[1] << 8) | (b[2] << 16) | (std::uint32_t{b[3]} << 24))
-                         : ((std::uint32_t{b[0]} << 24) | (b[1] << 16) | (b[2] << 8) | b[3]);
-        return true;
-    }
-
-private:
-    std::FILE* f_;
-    std::uint64_t size_;
-    std::uint64_t pos_ = 0;
-};
+using dicom_file::FilePtr;
+using dicom_file::OpenForReading;
+using dicom_file::Source;
 
 bool Is(char a, char b, const char* code) {
     return a == code[0] && b == code[1];
@@ -224,6 +160,157 @@ bool IsSpecial(std::uint32_t tag) {
     }
 }
 
+FrameCodec CodecOfSyntax(const std::string& uid) {
+    static const struct {
+        const char* Uid;
+        FrameCodec Codec;
+    } kSyntaxes[] = {
+        {"1.2.840.10008.1.2.4.50", FrameCodec::Jpeg},     // baseline
+        {"1.2.840.10008.1.2.4.51", FrameCodec::Jpeg},     // extended, 12 bit
+        {"1.2.840.10008.1.2.4.57", FrameCodec::Jpeg},     // lossless
+        {"1.2.840.10008.1.2.4.70", FrameCodec::Jpeg},     // lossless, first-order prediction
+        {"1.2.840.10008.1.2.4.80", FrameCodec::JpegLs},   // lossless
+        {"1.2.840.10008.1.2.4.81", FrameCodec::JpegLs},   // near-lossless
+        {"1.2.840.10008.1.2.4.90", FrameCodec::Jpeg2000}, // lossless only
+        {"1.2.840.10008.1.2.4.91", FrameCodec::Jpeg2000}, // lossless or lossy
+        {"1.2.840.10008.1.2.5", FrameCodec::Rle},
+    };
+    for (const auto& s : kSyntaxes)
+        if (uid == s.Uid)
+            return s.Codec;
+    return FrameCodec::None;
+}
+
+// Frame `frame` as stored. 8-bit samples in a big-endian file's OW value are stored in
+// 16-bit words, each word's bytes swapped: byte i of the value lies at i XOR 1.
+bool ReadFrame(Source& in, const DicomHeader& h, int frame, std::uint64_t frameBytes,
+               std::vector<std::uint8_t>& data) {
+    const std::uint64_t offset = static_cast<std::uint64_t>(frame - 1) * frameBytes;
+    const bool swapped = h.BitsAllocated == 8 && !h.LittleEndian && h.PixelVr == "OW";
+    const std::uint64_t first = swapped ? offset & ~std::uint64_t{1} : offset;
+    const std::uint64_t end =
+        swapped ? (offset + frameBytes + 1) & ~std::uint64_t{1} : offset + frameBytes;
+    const std::uint64_t start = h.PixelStart + first;
+    if (start > in.Size() || in.Size() - start < end - first)
+        return false;
+    data.resize(end - first);
+    if (!in.Seek(start) || !in.Bytes(data.data(), data.size()))
+        return false;
+    if (swapped) {
+        for (std::size_t i = 0; i + 1 < data.size(); i += 2)
+            std::swap(data[i], data[i + 1]);
+        data.erase(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(offset - first));
+    }
+    return true;
+}
+
+// Frame 1 of encapsulated pixel data, decoded by its codec into the samples of an
+// uncompressed frame; `shown` then describes them.
+bool ReadCompressedFrame(Source& in, const DicomHeader& h, std::vector<std::uint8_t>& data,
+                         DicomHeader& shown) {
+    FrameLayout layout;
+    layout.Columns = h.Columns;
+    layout.Rows = h.Rows;
+    layout.Samples = h.SamplesPerPixel;
+    layout.BitsAllocated = h.BitsAllocated;
+    layout.BitsStored = h.BitsStoredInFile > 0 ? h.BitsStoredInFile : h.BitsAllocated;
+    layout.Signed = h.PixelRepresentation == 1;
+    layout.Photometric = h.Photometric;
+    if (!layout.Decodable())
+        return false;
+    // A codestream hardly ever outgrows its frame; twice the frame and room for tables and
+    // application data keep a file without an offset table from being read whole.
+    const std::uint64_t limit = 2 * layout.Bytes() + (1u << 20);
+    std::vector<std::uint8_t> compressed;
+    if (!ReadFirstFrame(in, h.PixelStart, h.Frames, h.Codec, limit, compressed))
+        return false;
+    DecodedFrame decoded;
+    if (!DecodeFrame(h.Codec, compressed, layout, decoded))
+        return false;
+    data = std::move(decoded.Samples);
+    shown.LittleEndian = true;
+    shown.PlanarConfiguration = decoded.Planar ? 1 : 0;
+    shown.Photometric = decoded.Photometric;
+    return true;
+}
+
+// The grey bitmap of one frame whose samples `b` holds as `h` describes them.
+Bitmap RenderFrame(const std::uint8_t* b, const DicomHeader& h) {
+    const int samples = h.SamplesPerPixel;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(h.Columns) * h.Rows;
+    // The frame's bytes and the bitmap are the only buffers of the frame's size (with, for a
+    // compressed frame, its codestream while it is decoded): every sample is read from the
+    // bytes where it lies, whatever its packing.
+    const int padded = (h.Columns + 7) / 8 * 8;
+    Bitmap image(padded, h.Rows, PixelFormat::Bits8);
+    auto put = [&](auto greyOf) {
+        std::uint64_t i = 0;
+        for (int y = 0; y < h.Rows; ++y) {
+            std::uint8_t* row = image.Row(y);
+            for (int x = 0; x < h.Columns; ++x, ++i)
+                row[x] = greyOf(i);
+        }
+    };
+    if (h.BitsAllocated == 8) {
+        if (samples == 1) {
+            put([&](std::uint64_t i) { return b[i]; });
+        } else {
+            const bool planar = h.PlanarConfiguration == 1;
+            const bool ybr = h.Photometric.rfind("YBR", 0) == 0;
+            put([&](std::uint64_t i) {
+                unsigned r = planar ? b[i] : b[3 * i];
+                unsigned g = planar ? b[pixels + i] : b[3 * i + 1];
+                unsigned bl = planar ? b[2 * pixels + i] : b[3 * i + 2];
+                return ybr ? static_cast<std::uint8_t>(r)
+                           : static_cast<std::uint8_t>((299 * r + 587 * g + 114 * bl + 500) / 1000);
+            });
+        }
+    } else {
+        // 12- and 16-bit samples, stretched from the frame's smallest to its largest value.
+        // Samples are signed unless the file says they are unsigned: an unsigned 16-bit
+        // sample above 32767 read as signed would turn the brightest parts black.
+        const bool unsignedSamples = h.PixelRepresentation == 0;
+        auto value = [&](std::uint64_t i) -> std::int32_t {
+            unsigned raw;
+            if (h.BitsAllocated == 12) {
+                const std::uint64_t at = 3 * (i / 2);
+                if (i % 2 == 0)
+                    raw = ((b[at] * 16u) | (b[at + 1] & 0x0Fu)) & 0xFFFu;
+                else
+                    raw = ((b[at + 2] & 0x0Fu) * 256u) | (b[at + 1] & 0xF0u) | (b[at + 2] / 16u);
+            } else {
+                raw = b[2 * i] | (b[2 * i + 1] << 8);
+            }
+            if (!h.LittleEndian)
+                raw = ((raw >> 8) | (raw << 8)) & 0xFFFFu;
+            return unsignedSamples ? static_cast<std::int32_t>(raw)
+                                   : static_cast<std::int16_t>(static_cast<std::uint16_t>(raw));
+        };
+        std::int32_t lo = value(0), hi = lo;
+        for (std::uint64_t i = 1; i < pixels; ++i) {
+            const std::int32_t v = value(i);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        const std::int64_t range = static_cast<std::int64_t>(hi) - lo;
+        put([&](std::uint64_t i) {
+            return range == 0 ? std::uint8_t{0}
+                              : static_cast<std::uint8_t>((value(i) - lo) * 255 / range);
+        });
+    }
+    // MONOCHROME1 stores white as the lowest value (radiographs).
+    if (h.Photometric == "MONOCHROME1")
+        for (int y = 0; y < h.Rows; ++y)
+            for (int x = 0; x < h.Columns; ++x)
+                image.Row(y)[x] = static_cast<std::uint8_t>(255 - image.Row(y)[x]);
+    return image;
+}
+
+// Elements listed as usual whose values the rendering also needs.
+bool KeptForRendering(std::uint32_t tag) {
+    return tag == 0x00280002 || tag == 0x00280004 || tag == 0x00280006 || tag == 0x00280103;
+}
+
 } // namespace
 
 // One header walk over one open file.
@@ -238,7 +325,10 @@ private:
     enum class Step { Next, Done, Fail };
 
     Step Element();
+    bool PastTheEnd(std::uint32_t length);
     bool ReadValue(std::uint32_t length, std::string& v);
+    void List(const std::string& line, bool last);
+    void CutListing();
     bool SkipSequence(bool explicitVr, int depth);
     bool SkipItem(bool explicitVr, int depth);
     void TransferSyntax(const std::string& v);
@@ -254,6 +344,8 @@ private:
     bool lengthFlipped_ = false;
     bool syntaxExplicit_ = false;
     bool syntaxBigEndian_ = false;
+    bool deflated_ = false;
+    bool listingCut_ = false;
 };
 
 bool TDicomImage::Walk::Run(std::uint64_t start) {
@@ -271,12 +363,39 @@ bool TDicomImage::Walk::Run(std::uint64_t start) {
     }
 }
 
-bool TDicomImage::Walk::ReadValue(std::uint32_t length, std::string& v) {
-    if (length > in_.Left()) {
-        owner_.Show("Dicom format exceeds file size.");
+// A value that reaches past the end of the file ends the walk. It is told only while
+// nothing has been told yet about this file: a file that cannot be read gets one reason,
+// and a walk that goes on after an unusable syntax has already got its reason.
+bool TDicomImage::Walk::PastTheEnd(std::uint32_t length) {
+    if (length <= in_.Left())
         return false;
-    }
-    return in_.Bytes(v, length);
+    if (Usable())
+        owner_.Show("Dicom format exceeds file size.");
+    return true;
+}
+
+bool TDicomImage::Walk::ReadValue(std::uint32_t length, std::string& v) {
+    return !PastTheEnd(length) && in_.Bytes(v, length);
+}
+
+// The listing stops at its limit with a line that says so; the walk goes on to the pixel
+// data, so that a file from a modality with long private groups is still shown. The pixel
+// data's line, the last, is always listed after a whole listing.
+void TDicomImage::Walk::List(const std::string& line, bool last) {
+    if (listingCut_)
+        return;
+    if (!last && owner_.text_.size() + line.size() > kMaxTextLength)
+        CutListing();
+    else
+        owner_.text_ += line;
+}
+
+void TDicomImage::Walk::CutListing() {
+    if (listingCut_)
+        return;
+    listingCut_ = true;
+    owner_.text_ += kListingCutLine;
+    owner_.text_ += '\r';
 }
 
 TDicomImage::Walk::Step TDicomImage::Walk::Element() {
@@ -340,20 +459,31 @@ TDicomImage::Walk::Step TDicomImage::Walk::Element() {
         break;
     }
     first_ = false;
+    // A deflated data set cannot be walked byte by byte; its syntax has already been told.
+    if (deflated_ && group != 0x0002)
+        return Step::Fail;
 
     std::string name = DicomElementName(group, element);
     std::string listed;
     const bool pixelData = group == 0x7FE0 && element == 0x0010;
     const bool little = in_.LittleEndian;
+    const std::uint32_t tag = (std::uint32_t{group} << 16) | element;
+    const bool text =
+        IsDicomTextElement(group, element) || (length != 1 && length != 2 && length != 4);
 
     if (pixelData) {
         h_.PixelStart = in_.Pos();
         h_.PixelLength = length;
+        h_.PixelVr = vr[0] ? std::string(vr, 2) : std::string();
         listed = std::to_string(length);
-        if (length == kUndefinedLength && Usable()) {
-            // Encapsulated fragments: compressed data whatever the transfer syntax claimed.
-            owner_.Show("Unable to extract unknown data type: " + owner_.syntax_);
-            Unusable();
+        if (length == kUndefinedLength) {
+            if (h_.Codec != FrameCodec::None) {
+                h_.Encapsulated = true;
+            } else if (Usable()) {
+                // Fragments of compressed data in a syntax that claims to be plain.
+                owner_.Show("Unable to extract unknown data type: " + owner_.syntax_);
+                Unusable();
+            }
         }
     } else if (length == kUndefinedLength) {
         // A sequence (or unknown-VR data) of undefined length: skipped to its delimiter.
@@ -364,27 +494,24 @@ TDicomImage::Walk::Step TDicomImage::Walk::Element() {
             return Step::Fail;
         listed = "Sequence";
     } else if (Is(vr[0], vr[1], "SQ")) {
-        if (length > in_.Left()) {
-            owner_.Show("Dicom format exceeds file size.");
+        if (PastTheEnd(length))
             return Step::Fail;
-        }
         in_.Skip(length);
         listed = "Sequence";
     } else if (group == 0x0028 && element >= 0x1201 && element <= 0x1203) {
-        if (length > in_.Left()) {
-            owner_.Show("Dicom format exceeds file size.");
+        if (PastTheEnd(length))
             return Step::Fail;
-        }
         in_.Skip(length);
         listed = "Custom";
-    } else if (length > 0) {
-        const bool text =
-            IsDicomTextElement(group, element) || (length != 1 && length != 2 && length != 4);
-        const std::uint32_t tag = (std::uint32_t{group} << 16) | element;
-        // A plain text longer than the whole listing may be can only end the walk; it is
-        // not read into memory first.
-        if (text && length > kMaxTextLength && length <= in_.Left() && !IsSpecial(tag))
+    } else if (length > 0 && !IsSpecial(tag) && !KeptForRendering(tag) &&
+               (listingCut_ || (text && length > kMaxTextLength))) {
+        // A value that can no longer be listed is not read: past the listing's limit, or
+        // a text longer than the whole listing may be, which cuts it there.
+        if (PastTheEnd(length))
             return Step::Fail;
+        in_.Skip(length);
+        CutListing();
+    } else if (length > 0) {
         std::string v;
         if (!ReadValue(length, v))
             return Step::Fail;
@@ -439,6 +566,7 @@ TDicomImage::Walk::Step TDicomImage::Walk::Element() {
         }
         case 0x00280101: {
             int n = Value16(v, 0, little);
+            h_.BitsStoredInFile = n;
             if (n <= 8) {
                 h_.BitsStored = 8;
             } else if (n <= 16) {
@@ -486,7 +614,7 @@ TDicomImage::Walk::Step TDicomImage::Walk::Element() {
         }
     }
 
-    owner_.text_ += Hex4(group) + "," + Hex4(element) + "," + name + ": " + listed + "\r";
+    List(Hex4(group) + "," + Hex4(element) + "," + name + ": " + listed + "\r", pixelData);
 
     if (pixelData) {
         if (syntaxExplicit_)
@@ -497,8 +625,6 @@ TDicomImage::Walk::Step TDicomImage::Walk::Element() {
     }
     if (!Usable() && group == 0x7FE0 && element == 0x0000)
         return Step::Done;
-    if (owner_.text_.size() > kMaxTextLength)
-        return Step::Fail;
     return Step::Next;
 }
 
@@ -571,8 +697,16 @@ void TDicomImage::Walk::TransferSyntax(const std::string& v) {
         return; // implicit little endian, the default
     // Deflated explicit little endian shares the 19th character of the plain one, but its
     // data set cannot be walked without inflating it first.
-    const bool deflated = owner_.syntax_ == "1.2.840.10008.1.2.1.99";
-    switch (deflated ? '?' : text[18]) {
+    deflated_ = owner_.syntax_ == "1.2.840.10008.1.2.1.99";
+    // Compressed pixel data that a codec library decodes: the data set itself is explicit
+    // little endian.
+    h_.Codec = CodecOfSyntax(owner_.syntax_);
+    if (h_.Codec != FrameCodec::None) {
+        syntaxExplicit_ = true;
+        syntaxBigEndian_ = false;
+        return;
+    }
+    switch (deflated_ ? '?' : text[18]) {
     case '1':
         syntaxExplicit_ = true;
         syntaxBigEndian_ = false;
@@ -717,80 +851,16 @@ bool TDicomImage::Render(int frame, bool force, const std::string& sjisPath) {
 
     std::uint64_t size = 0;
     FilePtr file = OpenForReading(sjisPath, &size);
-    const std::uint64_t start = h.PixelStart + static_cast<std::uint64_t>(frame - 1) * frameBytes;
-    if (start > size || size - start < frameBytes)
-        return false;
     Source in(file.get(), size);
-    std::string data;
-    if (!in.Seek(start) || !in.Bytes(data, frameBytes))
+    std::vector<std::uint8_t> data;
+    DicomHeader shown = h;
+    if (h.Codec != FrameCodec::None) {
+        if (!h.Encapsulated || frame != 1 || !ReadCompressedFrame(in, h, data, shown))
+            return false;
+    } else if (!ReadFrame(in, h, frame, frameBytes, data)) {
         return false;
-    const auto* b = reinterpret_cast<const unsigned char*>(data.data());
-
-    // The frame's bytes and the bitmap are the only buffers of the frame's size: every
-    // sample is read from the bytes where it lies, whatever its packing.
-    const int padded = (h.Columns + 7) / 8 * 8;
-    Bitmap image(padded, h.Rows, PixelFormat::Bits8);
-    auto put = [&](auto greyOf) {
-        std::uint64_t i = 0;
-        for (int y = 0; y < h.Rows; ++y) {
-            std::uint8_t* row = image.Row(y);
-            for (int x = 0; x < h.Columns; ++x, ++i)
-                row[x] = greyOf(i);
-        }
-    };
-    if (h.BitsAllocated == 8) {
-        if (samples == 1) {
-            put([&](std::uint64_t i) { return b[i]; });
-        } else {
-            const bool planar = h.PlanarConfiguration == 1;
-            const bool ybr = h.Photometric.rfind("YBR", 0) == 0;
-            put([&](std::uint64_t i) {
-                unsigned r = planar ? b[i] : b[3 * i];
-                unsigned g = planar ? b[pixels + i] : b[3 * i + 1];
-                unsigned bl = planar ? b[2 * pixels + i] : b[3 * i + 2];
-                return ybr ? static_cast<std::uint8_t>(r)
-                           : static_cast<std::uint8_t>((299 * r + 587 * g + 114 * bl + 500) / 1000);
-            });
-        }
-    } else {
-        // 12- and 16-bit samples, stretched from the frame's smallest to its largest value.
-        // Samples are signed unless the file says they are unsigned: an unsigned 16-bit
-        // sample above 32767 read as signed would turn the brightest parts black.
-        const bool unsignedSamples = h.PixelRepresentation == 0;
-        auto value = [&](std::uint64_t i) -> std::int32_t {
-            unsigned raw;
-            if (h.BitsAllocated == 12) {
-                const std::uint64_t at = 3 * (i / 2);
-                if (i % 2 == 0)
-                    raw = ((b[at] * 16u) | (b[at + 1] & 0x0Fu)) & 0xFFFu;
-                else
-                    raw = ((b[at + 2] & 0x0Fu) * 256u) | (b[at + 1] & 0xF0u) | (b[at + 2] / 16u);
-            } else {
-                raw = b[2 * i] | (b[2 * i + 1] << 8);
-            }
-            if (!h.LittleEndian)
-                raw = ((raw >> 8) | (raw << 8)) & 0xFFFFu;
-            return unsignedSamples ? static_cast<std::int32_t>(raw)
-                                   : static_cast<std::int16_t>(static_cast<std::uint16_t>(raw));
-        };
-        std::int32_t lo = value(0), hi = lo;
-        for (std::uint64_t i = 1; i < pixels; ++i) {
-            const std::int32_t v = value(i);
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-        const std::int64_t range = static_cast<std::int64_t>(hi) - lo;
-        put([&](std::uint64_t i) {
-            return range == 0 ? std::uint8_t{0}
-                              : static_cast<std::uint8_t>((value(i) - lo) * 255 / range);
-        });
     }
-    // MONOCHROME1 stores white as the lowest value (radiographs).
-    if (h.Photometric == "MONOCHROME1")
-        for (int y = 0; y < h.Rows; ++y)
-            for (int x = 0; x < h.Columns; ++x)
-                image.Row(y)[x] = static_cast<std::uint8_t>(255 - image.Row(y)[x]);
-    image_ = std::move(image);
+    image_ = RenderFrame(data.data(), shown);
     lastFrame_ = frame;
     return true;
 }

@@ -1,14 +1,18 @@
 // The DICOM reader: walks the header of a .dcm file, lists its elements as text and renders
-// the first frame of uncompressed pixel data as an 8-bit grey bitmap.
+// a frame of its pixel data as an 8-bit grey bitmap.
 //
 // It reads little- and big-endian files, implicit and explicit value representation, with
 // or without the 128-byte preamble and the DICM marker. Sequences of undefined length are
-// skipped as one listing line. Compressed (encapsulated) pixel data is listed but not shown.
-// What the reader has to tell the person (an unsupported transfer syntax or bit depth, a
-// file shorter than its header says) it shows as a plain message box through the given
-// UserInterface, so a batch intake stops for each one.
+// skipped as one listing line; the listing stops at its limit but the walk goes on to the
+// pixel data. The first frame of compressed (encapsulated) pixel data in the JPEG, JPEG-LS,
+// JPEG 2000 and RLE syntaxes is decoded by the codec's library and rendered as an
+// uncompressed frame of the same samples; other compressed syntaxes are listed but not
+// shown. What the reader has to tell the person (an unsupported transfer syntax or bit
+// depth, a file shorter than its header says) it shows as a plain message box through the
+// given UserInterface, so a batch intake stops for each one; a file gets one such message.
 #pragma once
 
+#include "intake/dicom/FrameDecoders.h"
 #include "util/Bitmap.h"
 #include "util/UserInterface.h"
 
@@ -32,6 +36,7 @@ struct DicomHeader {
     int Frames = 1;
     int BitsAllocated = 0;        // 8, 12 or 16 when usable
     int BitsStored = 0;           // 8 or 16, or the stored value when above 16
+    int BitsStoredInFile = 0;     // the value as the file gives it
     std::uint64_t PixelStart = 0; // byte offset of the pixel data in the file
     std::uint32_t PixelLength = 0;
     bool LittleEndian = true;
@@ -43,6 +48,10 @@ struct DicomHeader {
     int PlanarConfiguration = 0;
     int PixelRepresentation = -1; // -1: not in the file
     std::string Photometric;      // without padding, e.g. "MONOCHROME2"
+    std::string PixelVr;          // "OB", "OW" or empty (implicit representation)
+    // The codec of a compressed transfer syntax, and whether the pixel data came as items.
+    FrameCodec Codec = FrameCodec::None;
+    bool Encapsulated = false;
 };
 
 class TDicomImage {
@@ -60,7 +69,8 @@ public:
 
     // Renders frame `frame` (1-based) of the file last read into Image(), unless that frame
     // is already there and `force` is not set. True when Image() then holds the frame; on
-    // failure Image() is empty. Throws EDicomOpenError when the file cannot be opened.
+    // failure Image() is empty. Of compressed pixel data only frame 1 is rendered. Throws
+    // EDicomOpenError when the file cannot be opened.
     bool Render(int frame, bool force, const std::string& sjisPath);
 
     // The rendered frame: Bits8 with a grey palette, rows padded with black on the right to
@@ -77,8 +87,10 @@ public:
     std::uint64_t FileSize() const { return fileSize_; }
     int LastFrame() const { return lastFrame_; }
 
-    // The longest listing that still counts as a header.
+    // The longest listing; a header with more to list ends its listing with
+    // kListingCutLine and is read on.
     static constexpr std::size_t kMaxTextLength = 10000;
+    static constexpr const char* kListingCutLine = "(listing cut at 10000 characters)";
 
 private:
     class Walk;

@@ -2,6 +2,7 @@
 // oracle for values) and on small byte-built files for what dcmtk will not write.
 #include "intake/dicom/DicomImage.h"
 
+#include "DicomBytes.h"
 #include "intake/codecs/ImageFile.h"
 #include "support/TempDir.h"
 #include "util/ScriptedUserInterface.h"
@@ -14,105 +15,12 @@
 namespace pendlar {
 namespace {
 
+using test::DicomBytes;
+using test::kExplicitLittle;
 using test::ReadFile;
 using test::RunCommand;
 using test::TempDir;
 using test::WriteFile;
-
-const char* const kExplicitLittle = "1.2.840.10008.1.2.1";
-
-// Writes DICOM elements in a chosen byte order and value-representation form.
-class DicomBytes {
-public:
-    bool Little = true;
-    bool Explicit = true;
-    std::string Out;
-
-    DicomBytes& Preamble() {
-        Out.append(128, '\0');
-        Out += "DICM";
-        return *this;
-    }
-    // The file meta group, always explicit little endian, with its group length.
-    DicomBytes& Meta(const std::string& syntax) {
-        DicomBytes body;
-        body.El(0x0002, 0x0001, "OB", std::string("\0\1", 2));
-        body.Str(0x0002, 0x0010, "UI", syntax);
-        DicomBytes meta;
-        meta.El(0x0002, 0x0000, "UL", Le32(static_cast<std::uint32_t>(body.Out.size())));
-        Out += meta.Out + body.Out;
-        return *this;
-    }
-    DicomBytes& El(std::uint16_t g, std::uint16_t e, const std::string& vr,
-                   const std::string& value, std::uint32_t length = 0xFFFFFFFE) {
-        std::uint32_t n = length == 0xFFFFFFFE ? static_cast<std::uint32_t>(value.size()) : length;
-        Put16(g);
-        Put16(e);
-        if (Explicit && g != 0xFFFE) {
-            Out += vr;
-            if (vr == "OB" || vr == "OW" || vr == "SQ" || vr == "UN" || vr == "UT") {
-                Out.append(2, '\0');
-                Put32(n);
-            } else {
-                Put16(static_cast<std::uint16_t>(n));
-            }
-        } else {
-            Put32(n);
-        }
-        Out += value;
-        return *this;
-    }
-    // A text value, padded to an even length (UIDs with NUL, others with a blank).
-    DicomBytes& Str(std::uint16_t g, std::uint16_t e, const std::string& vr, std::string text) {
-        if (text.size() % 2)
-            text += vr == "UI" ? '\0' : ' ';
-        return El(g, e, vr, text);
-    }
-    DicomBytes& Us(std::uint16_t g, std::uint16_t e, std::uint16_t v) {
-        return El(g, e, "US", Word(v));
-    }
-    std::string Word(std::uint16_t v) const {
-        return Little ? std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}
-                      : std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
-    }
-    std::string Words(const std::vector<int>& values) const {
-        std::string out;
-        for (int v : values)
-            out += Word(static_cast<std::uint16_t>(v));
-        return out;
-    }
-    // The image elements every test picture needs.
-    DicomBytes& Picture(int columns, int rows, int bits, int stored, const std::string& pixels,
-                        int representation = -1) {
-        Us(0x0028, 0x0002, 1);
-        Str(0x0028, 0x0004, "CS", "MONOCHROME2");
-        Us(0x0028, 0x0010, static_cast<std::uint16_t>(rows));
-        Us(0x0028, 0x0011, static_cast<std::uint16_t>(columns));
-        Us(0x0028, 0x0100, static_cast<std::uint16_t>(bits));
-        Us(0x0028, 0x0101, static_cast<std::uint16_t>(stored));
-        Us(0x0028, 0x0102, static_cast<std::uint16_t>(stored - 1));
-        if (representation >= 0)
-            Us(0x0028, 0x0103, static_cast<std::uint16_t>(representation));
-        return El(0x7FE0, 0x0010, bits == 8 ? "OB" : "OW", pixels);
-    }
-
-private:
-    static std::string Le32(std::uint32_t v) {
-        std::string s(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-        return s;
-    }
-    void Put16(std::uint16_t v) { Out += Word(v); }
-    void Put32(std::uint32_t v) {
-        if (Little) {
-            Out += Le32(v);
-        } else {
-            std::string le = Le32(v);
-            Out += std::string(le.rbegin(), le.rend());
-        }
-    }
-};
 
 // 16 signed samples from -500 to 1000 in steps of 100: after the stretch, grey i * 17.
 std::vector<int> Ramp() {
@@ -247,7 +155,9 @@ TEST_F(Dicom, TwelveBitPackedSamples) {
     EXPECT_EQ(Greys(reader.Image()), expected);
 }
 
-TEST_F(Dicom, ListingLimitOf10000Characters) {
+// The listing stops at 10000 characters with a line that says so; the walk goes on, takes
+// the image elements that come after the cut and renders the frame.
+TEST_F(Dicom, ListingStopsAtItsLimitAndTheFrameStillRenders) {
     auto file = [](std::size_t comment) {
         DicomBytes d;
         d.Explicit = false;
@@ -256,17 +166,38 @@ TEST_F(Dicom, ListingLimitOf10000Characters) {
     };
     // The listing before the pixel data without the comment's characters.
     ASSERT_TRUE(ReadBytes(file(0)));
-    const std::size_t pixelLine = std::string("7FE0,0010,Pixel Data: 1\r").size();
-    const std::size_t base = reader.Text().size() - pixelLine;
+    const std::string pixelLine = "7FE0,0010,Pixel Data: 1\r";
+    const std::size_t base = reader.Text().size() - pixelLine.size();
+    const std::string cutLine = std::string(TDicomImage::kListingCutLine) + "\r";
     struct Case {
         std::size_t Listing;
-        bool Read;
-    } cases[] = {{10000, true}, {10001, false}, {50000, false}};
+        bool Cut;
+    } cases[] = {{10000, false}, {10001, true}, {50000, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Listing);
-        EXPECT_EQ(ReadBytes(file(c.Listing - base)), c.Read);
-        EXPECT_EQ(reader.HeaderRead(), c.Read);
+        ASSERT_TRUE(ReadBytes(file(c.Listing - base)));
+        const std::string& text = reader.Text();
+        EXPECT_EQ(text.size() >= cutLine.size() &&
+                      text.compare(text.size() - cutLine.size(), cutLine.size(), cutLine) == 0,
+                  c.Cut);
+        EXPECT_LE(text.size(), TDicomImage::kMaxTextLength + std::max(cutLine, pixelLine).size());
+        EXPECT_EQ(reader.Header().Columns, 1);
+        ASSERT_TRUE(Render());
+        EXPECT_EQ(reader.Image().Pixel(0, 0).R, 0x7F);
     }
+
+    // A modality's file: 2000 private texts before the image elements.
+    DicomBytes d;
+    d.Preamble().Meta(kExplicitLittle).Str(0x0009, 0x0010, "LO", "VENDOR");
+    for (int i = 0; i < 2000; ++i)
+        d.Str(0x0009, static_cast<std::uint16_t>(0x1000 + i), "LO", "value " + std::to_string(i));
+    d.Picture(8, 2, 16, 12, d.Words(Ramp()), 1);
+    ASSERT_TRUE(ReadBytes(d.Out));
+    EXPECT_TRUE(ui.Messages.empty());
+    EXPECT_EQ(reader.TextLines().end()[-2], TDicomImage::kListingCutLine);
+    EXPECT_EQ(reader.Header().Columns, 8);
+    ASSERT_TRUE(Render());
+    EXPECT_EQ(Greys(reader.Image()), RampGreys());
 }
 
 TEST_F(Dicom, DictionaryNamesAndSpecialValuesInTheListing) {
@@ -331,12 +262,17 @@ TEST_F(Dicom, MessagesForWhatCannotBeShown) {
          "This software can only read 8, 12 and 16 bit DICOM files. This file stores 24 bits per "
          "voxel.",
          true, false},
-        {"RLE", "1.2.840.10008.1.2.5", nullptr,
-         "Unable to extract lossless run length encoding: 1.2.840.10008.1.2.5", true, false},
+        {"JPEG not decoded", "1.2.840.10008.1.2.4.100", nullptr,
+         "Unable to extract JPEG: 1.2.840.10008.1.2.4.100", true, false},
         {"unknown syntax", "1.2.840.10008.1.2.6.1", nullptr,
          "Unable to extract unknown data type: 1.2.840.10008.1.2.6.1", true, false},
+        // The data set of a deflated file cannot be walked; it is not tried.
         {"deflated", "1.2.840.10008.1.2.1.99", nullptr,
-         "Unable to extract unknown data type: 1.2.840.10008.1.2.1.99", true, false},
+         "Unable to extract unknown data type: 1.2.840.10008.1.2.1.99", false, false},
+        // One reason only: a value past the end after an unusable syntax says nothing more.
+        {"unknown syntax, then past the end", "1.2.840.10008.1.2.6.1",
+         [](DicomBytes& d) { d.El(0x0010, 0x0010, "PN", "DOE", 400); },
+         "Unable to extract unknown data type: 1.2.840.10008.1.2.6.1", false, false},
         {"bad slice thickness", kExplicitLittle,
          [](DicomBytes& d) { d.Str(0x0018, 0x0050, "DS", "1..5"); },
          "Unable to convert the string 1..5 to a real number", true, true},
@@ -351,8 +287,7 @@ TEST_F(Dicom, MessagesForWhatCannotBeShown) {
         d.Preamble().Meta(c.Syntax);
         if (c.Extra)
             c.Extra(d);
-        if (c.Read)
-            d.Picture(2, 1, 8, 8, "\1\2");
+        d.Picture(2, 1, 8, 8, "\1\2");
         EXPECT_EQ(ReadBytes(d.Out), c.Read);
         EXPECT_EQ(reader.ImageUsable(), c.Usable);
         ASSERT_EQ(ui.Messages.size(), 1u);
@@ -532,26 +467,50 @@ TEST_F(DicomFromDcmtk, Img2dcmPictureWithUndefinedLengthSequences) {
     }
 }
 
-TEST_F(DicomFromDcmtk, JpegEncapsulatedIsListedButNotShown) {
-    ASSERT_EQ(
-        Run("convert -size 16x8 gradient:black-white -type grayscale '" + File("g.jpg") + "'"), 0);
-    ASSERT_EQ(Run("img2dcm '" + File("g.jpg") + "' '" + File("jpeg.dcm") + "'"), 0);
-    path = File("jpeg.dcm");
-    EXPECT_TRUE(reader.Read(path));
-    EXPECT_FALSE(reader.ImageUsable());
-    EXPECT_EQ(ui.MessageTexts(),
-              std::vector<std::string>{"Unable to extract JPEG: 1.2.840.10008.1.2.4.50"});
-    EXPECT_TRUE(HasLine(reader, "0028,0010,Rows: 8"));
-    EXPECT_FALSE(Render());
+// 8-bit samples in a big-endian OW value lie in 16-bit words with their bytes swapped.
+TEST_F(DicomFromDcmtk, BigEndianColourEqualsItsLittleEndianTwin) {
+    DicomBytes d;
+    d.Preamble().Meta(kExplicitLittle).Str(0x0008, 0x0016, "UI", "1.2.840.10008.5.1.4.1.1.7");
+    d.Str(0x0008, 0x0018, "UI", "1.2.3.4").ImageElements(7, 3, 8, 8, 0, 3, "RGB");
+    std::string pixels;
+    for (int i = 0; i < 7 * 3; ++i)
+        pixels += {static_cast<char>(i * 12), static_cast<char>(250 - i * 5),
+                   static_cast<char>(i * i % 256)};
+    // As img2dcm writes it: OW, which dcmconv keeps in the big-endian file.
+    d.El(0x7FE0, 0x0010, "OW", pixels + '\0');
+    WriteFile(File("little.dcm"), d.Out);
+    ASSERT_EQ(Run("dcmconv +tb '" + File("little.dcm") + "' '" + File("big.dcm") + "'"), 0);
+    std::string dump;
+    RunCommand("dcmdump +P 7fe0,0010 '" + File("big.dcm") + "'", &dump);
+    ASSERT_NE(dump.find(" OW "), std::string::npos) << dump;
+    path = File("little.dcm");
+    ASSERT_TRUE(reader.Read(path));
+    ASSERT_TRUE(Render());
+    const std::vector<int> little = Greys(reader.Image());
+    path = File("big.dcm");
+    ASSERT_TRUE(reader.Read(path));
+    EXPECT_FALSE(reader.Header().LittleEndian);
+    ASSERT_TRUE(Render());
+    EXPECT_EQ(Greys(reader.Image()), little);
+    EXPECT_TRUE(ui.Messages.empty());
+}
 
-    // The tool: exit 0 with the listing, exit 1 with the reader's message.
+// The tool: exit 0 with the listing or the picture, exit 1 with the reader's one message.
+TEST_F(DicomFromDcmtk, ToolListsAndRendersOrSaysWhyNot) {
     const std::string tool = PENDLAR_TOOL;
+    DicomBytes mpeg; // a compressed syntax that is still not shown
+    mpeg.Preamble().Meta("1.2.840.10008.1.2.4.100").ImageElements(16, 8, 8, 8, 0);
+    mpeg.Encapsulated({}, {std::string(40, '\x55')});
+    WriteFile(File("mpeg.dcm"), mpeg.Out);
     std::string out;
-    EXPECT_EQ(RunCommand(tool + " dicom-info '" + path + "' 2>/dev/null", &out), 0);
+    EXPECT_EQ(RunCommand(tool + " dicom-info '" + File("mpeg.dcm") + "' 2>/dev/null", &out), 0);
     EXPECT_NE(out.find("0028,0011,Columns: 16\n"), std::string::npos);
     std::string err;
-    EXPECT_EQ(RunCommand(tool + " dicom-png '" + path + "' '" + File("x.png") + "' 2>&1", &err), 1);
-    EXPECT_NE(err.find("Unable to extract JPEG: 1.2.840.10008.1.2.4.50"), std::string::npos);
+    EXPECT_EQ(
+        RunCommand(tool + " dicom-png '" + File("mpeg.dcm") + "' '" + File("x.png") + "' 2>&1",
+                   &err),
+        1);
+    EXPECT_EQ(err, "pendlar-tool: Unable to extract JPEG: 1.2.840.10008.1.2.4.100\n");
     EXPECT_FALSE(std::filesystem::exists(File("x.png")));
 
     WriteFile(File("ramp.dcm"), RampFile());

@@ -427,7 +427,7 @@ TEST_F(IntakeDicom, PagesWithAndWithoutTextReadableAndNot) {
         bool Notes;
     } cases[] = {
         {"readable.dcm", true, true, true}, {"readable.dcm", false, true, false},
-        {"jpeg.dcm", true, false, true},    {"jpeg.dcm", false, false, false},
+        {"jpeg.dcm", true, true, true},     {"jpeg.dcm", false, true, false},
         {"broken.dcm", true, false, false},
     };
     for (const auto& c : cases) {

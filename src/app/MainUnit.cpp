@@ -910,7 +910,12 @@ void TMainForm::FeederScanMenuClick() {
     FeederScan scan(*scanner_, *Registory, Logs, UI());
     const std::string device = intake_ ? intake_->Intake().ChosenScanner() : std::string();
     LockControls(true);
-    RunFeederScanDialog(this, scan, FeederScanOptionsFor(device));
+    try {
+        RunFeederScanDialog(this, scan, FeederScanOptionsFor(device));
+    } catch (const std::exception& e) {
+        // The pages written so far stay; only the run ends.
+        UI().Message(e.what(), {}, MsgIcon::Error, MsgButtons::Abort);
+    }
     LockControls(false);
 }
 

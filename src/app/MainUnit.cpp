@@ -1,6 +1,8 @@
 #include "app/MainUnit.h"
 
 #include "app/AppWindows.h"
+#include "app/FeederScan.h"
+#include "app/FeederScanDialog.h"
 #include "app/InfoUnit.h"
 #include "app/MainFilingWindow.h"
 #include "app/MainFormInterface.h"
@@ -381,6 +383,7 @@ void TMainForm::BuildMenu() {
     ImageAdd = Entry(FilePopMenu, "ImageAdd", "イメージ画像追加取込み");
     TwainSourceMenu = Entry(FilePopMenu, "TwainSourceMenu", "Ｔｗａｉｎ装置選択");
     TwainReadMenu = Entry(FilePopMenu, "TwainReadMenu", "Ｔｗａｉｎ読み取り");
+    FeederScanMenu = Entry(FilePopMenu, "FeederScanMenu", "連続読み取り");
     ReadFiles = Entry(FilePopMenu, "ReadFiles", "インポート");
     FilePopMenu->addSeparator();
     CloseNemu = Entry(FilePopMenu, "CloseNemu", "終了");
@@ -437,6 +440,7 @@ void TMainForm::BuildMenu() {
     on(LogSetMenu, &TMainForm::LogSetMenuClick);
     on(AppendMenu, &TMainForm::AppendMenuClick);
     on(PolicyMenu, &TMainForm::PolicySetMenuClick);
+    on(FeederScanMenu, &TMainForm::FeederScanMenuClick);
 }
 
 void TMainForm::ShowStatus(int panel, const std::string& sjisText) {
@@ -898,6 +902,21 @@ void TMainForm::BuildIntake() {
             pendlar::CheckSaveReady(*filing_);
     };
     connect(PageControl, &QTabWidget::currentChanged, this, &TMainForm::PageControlChange);
+}
+
+void TMainForm::FeederScanMenuClick() {
+    if (!scanner_)
+        return;
+    FeederScan scan(*scanner_, *Registory, Logs, UI());
+    const std::string device = intake_ ? intake_->Intake().ChosenScanner() : std::string();
+    LockControls(true);
+    try {
+        RunFeederScanDialog(this, scan, FeederScanOptionsFor(device));
+    } catch (const std::exception& e) {
+        // The pages written so far stay; only the run ends.
+        UI().Message(e.what(), {}, MsgIcon::Error, MsgButtons::Abort);
+    }
+    LockControls(false);
 }
 
 void TMainForm::PageControlChange() {

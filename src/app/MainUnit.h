@@ -121,6 +121,7 @@ public:
     QMenu* PopMainMenu;
     QMenu *FilePopMenu, *EditMenu, *displayMenu, *SetMenu, *UtilNemu, *N34;
     QAction *ImageRead, *ImageAdd, *TwainSourceMenu, *TwainReadMenu, *ReadFiles, *CloseNemu;
+    QAction* FeederScanMenu; // "連続読み取り"
     QAction *ScanFolderClear, *LogClearMenu, *ErrorLogMemu, *PageDeleteMenu, *PasteMenu;
     QAction *PageRedispMenu, *ErrorLogDisp;
     QAction *ReadImage, *SaveSetting, *LogSetMenu, *DateSetMenu, *DBSetMenu, *AppendMenu;
@@ -170,6 +171,8 @@ public:
     void PasteMenuClick();
     void KeyMainteClick();
     void TitlePageClick();
+    // "連続読み取り": the whole feeder into the scanner folder, with a progress dialog.
+    void FeederScanMenuClick();
     // A tab change: the intake redraws the pages the new tab shows.
     void PageControlChange();
 

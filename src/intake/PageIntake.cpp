@@ -185,6 +185,8 @@ void PageIntake::ResetThumbnailList() {
 void PageIntake::ClearPageList() {
     pages_.clear();
     taken_.clear();
+    batchChart_.reset();
+    batchLeft_ = 0;
     items_.clear();
     host_.ViewCleared();
     ResetThumbnailList();
@@ -324,8 +326,13 @@ void PageIntake::ScannerReadClick(bool addPages) {
         } else {
             if (!addPages)
                 ClearPageList();
-            const std::vector<std::string> names =
+            std::vector<std::string> names =
                 ListFolderFiles(settings_.ScannerDir, FilterMasks(filter));
+            if (settings_.BatchSplit)
+                std::erase_if(names, [&](const std::string& name) {
+                    const auto it = filed_.find(name);
+                    return it != filed_.end() && FileStampOf(PageFile(name)) == it->second;
+                });
             if (names.empty()) {
                 SetStatus(1, "読込みファイルが指定されていません。");
                 messageStays = true;
@@ -333,7 +340,12 @@ void PageIntake::ScannerReadClick(bool addPages) {
                 std::vector<std::string> order(names.begin(), names.end());
                 if (settings_.Sequence == 1)
                     std::reverse(order.begin(), order.end());
+                if (settings_.BatchSplit)
+                    order = BatchChartOrder(order, addPages);
                 TakePages(order, addPages);
+                if (batchChart_)
+                    ui_.SetStatus(0, std::to_string(pages_.size()) + SjisOf("　残り ") +
+                                         std::to_string(batchLeft_) + SjisOf(" 件"));
             }
         }
     } catch (const std::exception& e) {
@@ -346,6 +358,48 @@ void PageIntake::ScannerReadClick(bool addPages) {
     host_.ActivatePageCheckTab();
     if (!messageStays)
         SetStatus(1, "患者番号を入力してください。");
+}
+
+std::vector<std::string> PageIntake::BatchChartOrder(const std::vector<std::string>& order,
+                                                     bool addPages) {
+    std::vector<BatchChart> charts;
+    if (coverCheck_) {
+        charts = SplitIntoCharts(order, coverCheck_);
+    } else {
+        // The frame drawn on the first page of a chart holds for every page of the stack.
+        std::optional<CoverSheetZone> frame = stationFrame_;
+        if (frame_.Defined()) {
+            const QRFrameRect& f = frame_.Frame();
+            frame = CoverSheetZone{f.Left, f.Top, f.Right, f.Bottom};
+        }
+        coverChecks_.Check(settings_.ScannerDir, order, settings_, frame, thumbnailThreads_);
+        charts = SplitIntoCharts(
+            order, [&](const std::string& name) { return coverChecks_.Verdict(name); });
+    }
+    // Adding pages goes on with the chart in the page list, found again by its first file;
+    // when that is gone, there is no telling which new pages are its own, and none is added.
+    std::size_t index = 0;
+    if (addPages && batchChart_ && !pages_.empty()) {
+        const auto holdsFirst = [&](const BatchChart& chart) {
+            return std::find(chart.Files.begin(), chart.Files.end(), batchChart_->Files.front()) !=
+                   chart.Files.end();
+        };
+        const auto it = std::find_if(charts.begin(), charts.end(), holdsFirst);
+        if (it == charts.end())
+            return {};
+        index = static_cast<std::size_t>(it - charts.begin());
+    }
+    batchChart_ = charts[index];
+    batchLeft_ = static_cast<int>(charts.size() - 1);
+    return batchChart_->Files;
+}
+
+void PageIntake::ChartFiled() {
+    if (!settings_.BatchSplit)
+        return;
+    for (const std::string& file : taken_)
+        if (const std::optional<FileStamp> stamp = FileStampOf(file))
+            filed_[FileNamePart(file)] = *stamp;
 }
 
 bool PageIntake::ShowFailedPage() {
@@ -602,6 +656,12 @@ void PageIntake::ShowQRFramePage() {
 }
 
 void PageIntake::ReadQRNumber() {
+    // A chart of a stack begins with the cover sheet the split has read already, in the
+    // drawn frame or where the layout puts the symbol, upright or upside down.
+    if (batchChart_ && batchChart_->Cover.Kind == CoverSheetKind::Cover) {
+        host_.SetPatientNumber(std::to_string(batchChart_->Cover.Patient));
+        return;
+    }
     if (!frame_.Defined()) {
         SetStatus(1, "QR枠が作成されていません。");
         return;

@@ -97,6 +97,13 @@ TReadSet::TReadSet(QWidget* parent) : QDialog(parent) {
     right->addWidget(ThumbCheck);
     UseIryoJyoho = new QCheckBox(Utf8Text("医療事務情報を使用する。"));
     right->addWidget(UseIryoJyoho);
+    BatchCheck = new QCheckBox(Utf8Text("表紙ごとにカルテを分ける。"));
+    BatchCheck->setObjectName("BatchCheck");
+    right->addWidget(BatchCheck);
+    BatchSubRadio = new RadioGroup(Utf8Text("一括取込の連番"),
+                                   {Utf8Text("新しい連番"), Utf8Text("最新の連番に追加")});
+    BatchSubRadio->setObjectName("BatchSubRadio");
+    right->addWidget(BatchSubRadio);
     right->addStretch();
     columns->addLayout(right);
 
@@ -117,6 +124,7 @@ TReadSet::TReadSet(QWidget* parent) : QDialog(parent) {
     });
     IdGetRadio->OnClick = [this] { IdGetRadioClick(); };
     connect(DicomBox, &QCheckBox::clicked, this, [this] { DicomBoxClick(); });
+    connect(BatchCheck, &QCheckBox::clicked, this, [this] { BatchCheckClick(); });
 }
 
 void TReadSet::SelectFolder(const QString& folder) {
@@ -139,6 +147,10 @@ void TReadSet::IdGetRadioClick() {
 
 void TReadSet::DicomBoxClick() {
     DicomTextBox->setEnabled(DicomBox->isChecked());
+}
+
+void TReadSet::BatchCheckClick() {
+    BatchSubRadio->setEnabled(BatchCheck->isChecked());
 }
 
 void TReadSet::Load(const ReadSettings& v) {
@@ -164,6 +176,9 @@ void TReadSet::Load(const ReadSettings& v) {
     ImSizeRadio->SetItemIndex(v.ImSize);
     ThumbCheck->setChecked(v.ThumbStrech);
     UseIryoJyoho->setChecked(v.UseIryoData);
+    BatchCheck->setChecked(v.BatchSplit);
+    BatchSubRadio->SetItemIndex(v.BatchSubNo == 1 ? 1 : 0);
+    BatchCheckClick();
 }
 
 void TReadSet::Store(ReadSettings& v) const {
@@ -184,6 +199,8 @@ void TReadSet::Store(ReadSettings& v) const {
     v.ImSize = std::max(ImSizeRadio->ItemIndex(), 0);
     v.ThumbStrech = ThumbCheck->isChecked();
     v.UseIryoData = UseIryoJyoho->isChecked();
+    v.BatchSplit = BatchCheck->isChecked();
+    v.BatchSubNo = std::max(BatchSubRadio->ItemIndex(), 0);
 }
 
 bool TReadSet::Execute(ReadSettings& values) {

@@ -121,7 +121,8 @@ public:
     QMenu* PopMainMenu;
     QMenu *FilePopMenu, *EditMenu, *displayMenu, *SetMenu, *UtilNemu, *N34;
     QAction *ImageRead, *ImageAdd, *TwainSourceMenu, *TwainReadMenu, *ReadFiles, *CloseNemu;
-    QAction *ScanFolderClear, *LogClearMenu, *ErrorLogMemu, *PageDeleteMenu, *PasteMenu;
+    QAction *ScanFolderClear, *ReviewMenu, *LogClearMenu, *ErrorLogMemu, *PageDeleteMenu,
+        *PasteMenu;
     QAction *PageRedispMenu, *ErrorLogDisp;
     QAction *ReadImage, *SaveSetting, *LogSetMenu, *DateSetMenu, *DBSetMenu, *AppendMenu;
     QAction* PolicyMenu;

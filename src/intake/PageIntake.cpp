@@ -2,6 +2,7 @@
 
 #include "intake/FolderListing.h"
 #include "intake/PatientNumber.h"
+#include "intake/ReviewFolder.h"
 #include "intake/ThumbnailQueue.h"
 #include "intake/codecs/ImageFile.h"
 #include "intake/dicom/DicomImage.h"
@@ -15,6 +16,7 @@
 #include "util/TextHelpers.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -499,6 +501,35 @@ void PageIntake::ScanFolderClearClick() {
         return;
     EmptyFolder(settings_.ScannerDir);
     ClearPageList();
+}
+
+void PageIntake::ReviewMoveClick() {
+    if (!batchChart_)
+        return;
+    if (ui_.Message(SjisOf("取込中のカルテのファイルをすべて保留フォルダーへ移します。\n"
+                           "よろしいですか？"),
+                    {}, MsgIcon::Confirmation, MsgButtons::YesNo) != MsgResult::Yes)
+        return;
+    // The reason a person reads in reason.txt: who put it there, and the page the intake
+    // stopped at when it did.
+    std::string reason = "取込画面で保留にしました。";
+    if (lastFailure_)
+        reason +=
+            " (" + SjisToUtf8(lastFailure_->File) + ": " + SjisToUtf8(lastFailure_->Message) + ")";
+    const long patient =
+        batchChart_->Cover.Kind == CoverSheetKind::Cover ? batchChart_->Cover.Patient : 0;
+    const ReviewMove moved =
+        MoveToReview(settings_.ScannerDir, batchChart_->Files, patient, reason, std::time(nullptr));
+    if (!moved.Error.empty()) {
+        ui_.Message(SjisOf("保留フォルダーへ移せませんでした。\n") + Utf8ToSjisLossy(moved.Error),
+                    {}, MsgIcon::Error, MsgButtons::Ok);
+        logs_.AddErrorLog("** Review Move Error");
+    }
+    if (moved.Folder.empty())
+        return;
+    ClearPageList();
+    ui_.SetStatus(0, {});
+    ui_.SetStatus(1, SjisOf("保留フォルダーへ移しました: ") + FileNamePart(moved.Folder));
 }
 
 void PageIntake::TwainSourceMenuClick() {

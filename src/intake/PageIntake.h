@@ -183,6 +183,11 @@ public:
     void ImageReadClick(bool addPages);
     void ReadFilesClick();
     void ScanFolderClearClick();
+    // "カルテを保留フォルダーへ移す": a chart of a stack that cannot be filed here (no cover
+    // sheet, a page that cannot be read) goes, after a question, whole into the review
+    // folder (intake/ReviewFolder.h) and the page list empties, so that the next 取込
+    // goes on with the next chart. Does nothing without a chart of a stack.
+    void ReviewMoveClick();
     void TwainSourceMenuClick();
     void TwainReadMenuClick();
     // The intake settings dialog was confirmed with these values.

@@ -236,6 +236,27 @@ TEST_F(BatchIntake, AChartStoppedAtADamagedPageStillNamesAllItsFiles) {
     EXPECT_EQ(SjisToUtf8(intake.LastFailure()->File), (scan / "02.png").string());
     ASSERT_TRUE(intake.BatchChartTaken());
     EXPECT_EQ(intake.BatchChartTaken()->Files, (Names{"01.png", "02.png", "03.png"}));
+
+    // The clerk cannot file it: it goes whole to review, and 取込 goes on with the next.
+    ui.MessageAnswers = {MsgResult::No};
+    intake.ReviewMoveClick();
+    EXPECT_TRUE(fs::exists(scan / "02.png")) << "No keeps it";
+    intake.ReviewMoveClick();
+    ASSERT_EQ(ui.Messages.size(), 3u);
+    EXPECT_EQ(ui.Messages[2].Icon, MsgIcon::Confirmation);
+    EXPECT_TRUE(intake.Pages().empty());
+    const fs::path review = fs::directory_iterator(scan / "review")->path();
+    EXPECT_EQ(review.filename().string().substr(15), "-101");
+    EXPECT_EQ(ReadFile(review / "reason.txt"), "取込画面で保留にしました。 (" +
+                                                   (scan / "02.png").string() +
+                                                   ": ファイル形式エラー)\n");
+    for (const char* name : {"01.png", "02.png", "03.png"})
+        EXPECT_TRUE(fs::exists(review / name)) << name;
+    EXPECT_EQ(SjisToUtf8(ui.Status[1]),
+              "保留フォルダーへ移しました: " + review.filename().string());
+    intake.ScannerReadClick(false);
+    EXPECT_EQ(Taken(), (Names{"04.png"}));
+    EXPECT_EQ(SjisToUtf8(ui.Status[0]), "1　残り 0 件");
 }
 
 // The files of a folder below `root`, relative, with their bytes.

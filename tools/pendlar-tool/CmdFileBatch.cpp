@@ -44,7 +44,7 @@ std::optional<std::string> FileTakenChart(FilingStation& station, const BatchCha
         return stopped;
     switch (chart.Cover.Kind) {
     case CoverSheetKind::NotCover:
-        return "表紙の前のページです。どの患者のカルテか分かりません。";
+        return "最初の表紙より前のページです。患者番号が分かりません。";
     case CoverSheetKind::Unreadable:
         return "表紙の QR コードを読み取れません。";
     case CoverSheetKind::Cover:

@@ -19,11 +19,17 @@
 #include "util/FileSystem.h"
 #include "util/Sjis.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <set>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace pendlar::tool {
 namespace {
@@ -92,6 +98,15 @@ int RunFileBatch(Args& args) {
                     "the scanner folder");
     if (!FolderExists(settings.ScannerDir))
         return FailSjis(SjisOf("指定のフォルダーがありません。"));
+
+    // Two runs on one folder would take the same chart twice; the second one leaves. The
+    // lock is held until the process ends.
+    const int lock =
+        ::open(FsPath(settings.ScannerDir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock < 0)
+        return Fail(SjisToUtf8(settings.ScannerDir) + ": " + std::strerror(errno));
+    if (::flock(lock, LOCK_EX | LOCK_NB) != 0)
+        return Fail("another file-batch is filing this scanner folder");
 
     FilingStation station(settings);
     if (!station.OpenDatabase())

@@ -46,6 +46,15 @@ TReadSet::TReadSet(QWidget* parent) : QDialog(parent) {
     ScanPathDisp->setObjectName("ScanPathDisp");
     ScanPathDisp->setReadOnly(true);
     left->addWidget(ScanPathDisp);
+    // What the scanner folder holds: one chart, or a stack of charts each headed by its
+    // cover sheet.
+    BatchCheck = new QCheckBox(Utf8Text("表紙ごとにカルテを分ける。"));
+    BatchCheck->setObjectName("BatchCheck");
+    left->addWidget(BatchCheck);
+    BatchSubRadio = new RadioGroup(Utf8Text("一括取込の連番"),
+                                   {Utf8Text("新しい連番"), Utf8Text("最新の連番に追加")});
+    BatchSubRadio->setObjectName("BatchSubRadio");
+    left->addWidget(BatchSubRadio);
     columns->addLayout(left, 1);
 
     auto* right = new QVBoxLayout;
@@ -97,13 +106,6 @@ TReadSet::TReadSet(QWidget* parent) : QDialog(parent) {
     right->addWidget(ThumbCheck);
     UseIryoJyoho = new QCheckBox(Utf8Text("医療事務情報を使用する。"));
     right->addWidget(UseIryoJyoho);
-    BatchCheck = new QCheckBox(Utf8Text("表紙ごとにカルテを分ける。"));
-    BatchCheck->setObjectName("BatchCheck");
-    right->addWidget(BatchCheck);
-    BatchSubRadio = new RadioGroup(Utf8Text("一括取込の連番"),
-                                   {Utf8Text("新しい連番"), Utf8Text("最新の連番に追加")});
-    BatchSubRadio->setObjectName("BatchSubRadio");
-    right->addWidget(BatchSubRadio);
     right->addStretch();
     columns->addLayout(right);
 

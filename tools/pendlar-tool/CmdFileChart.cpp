@@ -38,6 +38,8 @@ int RunFileChart(Args& args) {
 
     TRegistory settings;
     LoadToolSettings(settings);
+    // The whole scanner folder is one chart here; a stack is file-batch's.
+    settings.BatchSplit = false;
     FilingStation station(settings);
     if (!station.OpenDatabase())
         return station.FirstFailure(0, "the database cannot be opened");

@@ -44,6 +44,18 @@ std::optional<FileStamp> FileStampOf(const std::string& sjisPath) {
     return FileStamp{size, static_cast<std::int64_t>(modified.time_since_epoch().count())};
 }
 
+const char* NoPatientReason(const BatchChart& chart) {
+    switch (chart.Cover.Kind) {
+    case CoverSheetKind::NotCover:
+        return "最初の表紙より前のページです。患者番号が分かりません。";
+    case CoverSheetKind::Unreadable:
+        return "表紙の QR コードを読み取れません。";
+    case CoverSheetKind::Cover:
+        break;
+    }
+    return nullptr;
+}
+
 std::vector<BatchChart> SplitIntoCharts(const std::vector<std::string>& order,
                                         const CoverSheetCheckFn& check) {
     std::vector<BatchChart> charts;

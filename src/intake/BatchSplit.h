@@ -37,6 +37,10 @@ struct FileStamp {
 // nullopt when the file cannot be looked at.
 std::optional<FileStamp> FileStampOf(const std::string& sjisPath);
 
+// Why a chart of a stack has no patient number (UTF-8), shown by the window and written to
+// the review folder by the station; nullptr for a chart whose cover sheet read.
+const char* NoPatientReason(const BatchChart& chart);
+
 // The verdict on one page, by its name as listed.
 using CoverSheetCheckFn = std::function<CoverSheetVerdict(const std::string& name)>;
 

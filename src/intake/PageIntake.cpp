@@ -342,8 +342,14 @@ void PageIntake::ScannerReadClick(bool addPages) {
                 std::vector<std::string> order(names.begin(), names.end());
                 if (settings_.Sequence == 1)
                     std::reverse(order.begin(), order.end());
-                if (settings_.BatchSplit)
+                if (settings_.BatchSplit) {
                     order = BatchChartOrder(order, addPages);
+                    // The number of the chart filed before must not stay with the next one:
+                    // saved under it, a chart whose sheet did not read would join another
+                    // patient's chart.
+                    if (!addPages)
+                        host_.SetPatientNumber({});
+                }
                 TakePages(order, addPages);
                 if (batchChart_)
                     ui_.SetStatus(0, std::to_string(pages_.size()) + SjisOf("　残り ") +
@@ -688,9 +694,13 @@ void PageIntake::ShowQRFramePage() {
 
 void PageIntake::ReadQRNumber() {
     // A chart of a stack begins with the cover sheet the split has read already, in the
-    // drawn frame or where the layout puts the symbol, upright or upside down.
-    if (batchChart_ && batchChart_->Cover.Kind == CoverSheetKind::Cover) {
-        host_.SetPatientNumber(std::to_string(batchChart_->Cover.Patient));
+    // drawn frame or where the layout puts the symbol, upright or upside down; when that
+    // did not read, the frame would not read it either.
+    if (batchChart_) {
+        if (const char* reason = NoPatientReason(*batchChart_))
+            SetStatus(1, reason);
+        else
+            host_.SetPatientNumber(std::to_string(batchChart_->Cover.Patient));
         return;
     }
     if (!frame_.Defined()) {

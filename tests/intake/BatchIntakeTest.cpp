@@ -144,27 +144,38 @@ TEST_F(BatchIntake, TakesTheStackChartByChart) {
         const char* Status0;
         CoverSheetKind Kind;
         std::string Patient; // IdEdit after the patient check ("" when not read)
+        const char* Status1; // after the patient check
     };
     const Step steps[] = {
-        {{"00.png"}, "1　残り 3 件", CoverSheetKind::NotCover, ""},
-        {{"01.png", "02.png"}, "2　残り 2 件", CoverSheetKind::Cover, "101"},
-        {{"03.png", "04.png"}, "2　残り 1 件", CoverSheetKind::Unreadable, ""},
-        {{"05.png"}, "1　残り 0 件", CoverSheetKind::Cover, "202"},
+        {{"00.png"},
+         "1　残り 3 件",
+         CoverSheetKind::NotCover,
+         "",
+         "最初の表紙より前のページです。患者番号が分かりません。"},
+        {{"01.png", "02.png"}, "2　残り 2 件", CoverSheetKind::Cover, "101", ""},
+        {{"03.png", "04.png"},
+         "2　残り 1 件",
+         CoverSheetKind::Unreadable,
+         "",
+         "表紙の QR コードを読み取れません。"},
+        {{"05.png"}, "1　残り 0 件", CoverSheetKind::Cover, "202", ""},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.Status0);
+        host.PatientNumber = "99"; // the chart before's
         intake.ScannerReadClick(false);
+        EXPECT_EQ(host.PatientNumber, "") << "a new chart starts without a number";
         EXPECT_EQ(Taken(), s.Pages);
         EXPECT_EQ(SjisToUtf8(ui.Status[0]), s.Status0);
         ASSERT_TRUE(intake.BatchChartTaken());
         EXPECT_EQ(intake.BatchChartTaken()->Files, s.Pages);
         EXPECT_EQ(intake.BatchChartTaken()->Cover.Kind, s.Kind);
         // The number the split read is the QR reading of a chart of a stack, frame or not.
-        host.PatientNumber.clear();
         host.Tab = IntakeTab::PatientCheck;
         intake.ShowTabPages();
         host.Tab = IntakeTab::PageCheck;
         EXPECT_EQ(host.PatientNumber, s.Patient);
+        EXPECT_EQ(SjisToUtf8(ui.Status[1]), s.Status1);
         FileAndClear();
     }
     intake.ScannerReadClick(false);

@@ -48,14 +48,8 @@ std::optional<std::string> FileTakenChart(FilingStation& station, const BatchCha
                                           const std::optional<std::string>& fixedSub) {
     if (std::optional<std::string> stopped = station.IntakeFailure())
         return stopped;
-    switch (chart.Cover.Kind) {
-    case CoverSheetKind::NotCover:
-        return "最初の表紙より前のページです。患者番号が分かりません。";
-    case CoverSheetKind::Unreadable:
-        return "表紙の QR コードを読み取れません。";
-    case CoverSheetKind::Cover:
-        break;
-    }
+    if (const char* reason = NoPatientReason(chart))
+        return reason;
     // The status bar still shows the intake's page count; a failure names its own.
     station.Ui.SetStatus(0, "");
     if (std::optional<std::string> failed = station.Confirm(std::to_string(chart.Cover.Patient)))

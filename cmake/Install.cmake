@@ -4,6 +4,7 @@
 #                                     its pictures (manual/*.png), the icons
 #   share/applications/               pendlar.desktop
 #   share/icons/hicolor/<size>/apps/  the icon, drawn as SVG with PNG renderings
+#   lib/systemd/user/                 pendlar-watch.service, the scan station (see below)
 # The installed program finds share/pendlar beside its own bin/ folder (util/Profile.cpp),
 # so a prefix can be moved or unpacked anywhere.
 #
@@ -36,3 +37,24 @@ foreach(size 16 32 48 64 128 256)
         install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
     endif()
 endforeach()
+
+# The scan station as a systemd user unit. It names the pendlar-tool of the prefix the
+# install goes to, so it is written at install time (a --prefix given to cmake --install
+# counts). systemd looks for user units in lib/systemd/user under /usr and /usr/local; for a
+# prefix in the home folder (~/.local) set PENDLAR_SYSTEMD_USER_UNIT_DIR to
+# share/systemd/user, where it looks there.
+set(PENDLAR_SYSTEMD_USER_UNIT_DIR lib/systemd/user CACHE STRING
+    "Folder of the systemd user unit, relative to the install prefix")
+set(pendlar_unit ${PROJECT_BINARY_DIR}/pendlar-watch.service)
+foreach(dir BINDIR DATADIR)
+    if(IS_ABSOLUTE ${CMAKE_INSTALL_${dir}})
+        set(pendlar_unit_${dir} ${CMAKE_INSTALL_${dir}})
+    else()
+        set(pendlar_unit_${dir} "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_${dir}}")
+    endif()
+endforeach()
+install(CODE "
+    set(PENDLAR_TOOL \"${pendlar_unit_BINDIR}/pendlar-tool\")
+    set(PENDLAR_DOC_DIR \"${pendlar_unit_DATADIR}/pendlar\")
+    configure_file(\"${PROJECT_SOURCE_DIR}/data/pendlar-watch.service.in\" \"${pendlar_unit}\" @ONLY)")
+install(FILES ${pendlar_unit} DESTINATION ${PENDLAR_SYSTEMD_USER_UNIT_DIR})

@@ -47,13 +47,32 @@ private:
     bool unsaved_ = false;
 };
 
+// Told of every line as a flow adds it, before the flow goes on: a station without a
+// window keeps its logs in files this way, so a process killed after a chart has that
+// chart's lines on disk.
+class TLogListener {
+public:
+    virtual ~TLogListener() = default;
+    virtual void ErrorLogAdded(const std::string& line) = 0;
+    virtual void SaveLogAdded(const std::string& line) = 0;
+};
+
 // The logs of the running program, owned by the main window and handed to every flow.
 struct TLogs {
     TErrorLog Error;
     TSaveLog Save;
+    TLogListener* Listener = nullptr; // not owned; none in the window
 
-    void AddErrorLog(const std::string& line) { Error.Add(line); }
-    void AddSaveLog(const std::string& line) { Save.Add(line); }
+    void AddErrorLog(const std::string& line) {
+        Error.Add(line);
+        if (Listener)
+            Listener->ErrorLogAdded(line);
+    }
+    void AddSaveLog(const std::string& line) {
+        Save.Add(line);
+        if (Listener)
+            Listener->SaveLogAdded(line);
+    }
 };
 
 // The status text of a failed append to the save-log file.

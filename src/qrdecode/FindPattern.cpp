@@ -59,6 +59,7 @@ bool FinderRatio(const int (&counters)[5], int current) {
 int TFindPattern::Search(const TPlaneBoolean& binary) {
     rowHits_.Clear();
     columnHits_.Clear();
+    confirmed_ = false;
     for (int i = 0; i < 3; ++i) {
         centres_[i] = plainCentres_[i] = {};
         modules_[i] = plainModules_[i] = 0;
@@ -86,7 +87,8 @@ int TFindPattern::Search(const TPlaneBoolean& binary) {
         plainCentres_[i] = centres_[i];
         plainModules_[i] = FinderModule(binary, centres_[i]);
     }
-    if (ChooseConfirmed(binary)) {
+    confirmed_ = ChooseConfirmed(binary);
+    if (confirmed_) {
         for (int i = 0; i < 3; ++i)
             modules_[i] = FinderModule(binary, centres_[i]);
     } else {

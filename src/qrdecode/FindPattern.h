@@ -36,6 +36,9 @@ public:
     // Switches to the plain choice of the three heaviest crossings when the closer look
     // chose other centres; false (and nothing changes) when it did not.
     bool UsePlainChoice();
+    // True when the last search found three centres that pass the closer look and make
+    // one symbol, whichever choice is in use now.
+    bool Confirmed() const { return confirmed_; }
 
     const TLines& RowHits() const { return rowHits_; }
     const TLines& ColumnHits() const { return columnHits_; }
@@ -52,6 +55,7 @@ private:
     double modules_[3] = {0, 0, 0};
     TPoint plainCentres_[3];
     double plainModules_[3] = {0, 0, 0};
+    bool confirmed_ = false;
 };
 
 } // namespace pendlar

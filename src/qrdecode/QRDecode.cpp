@@ -26,6 +26,7 @@ void TQRDecode::SetForceVersion(int version) {
 
 bool TQRDecode::Decode(const Bitmap& bitmap) {
     internalError_.clear();
+    findersSeen_ = false;
     bool decoded = false;
     // The second look reads the grey picture of this crop; a failure before the crop was
     // converted would leave it the previous crop's, and its text must not come back.
@@ -59,6 +60,9 @@ bool TQRDecode::Decode(const Bitmap& bitmap) {
         if (internalError_.empty())
             internalError_ = "Program Error";
     }
+    // A decode of the binary picture starts with the finder search, whatever stops it later.
+    if (binarised)
+        findersSeen_ = decorder_.Reader().Coordinates().Finders().Confirmed();
     if (!decoded && binarised && !front_.Grey().Empty())
         decoded = SecondLook();
     // A failed read must never look like a successful one to a listener: OnDecoded would
@@ -83,6 +87,7 @@ bool TQRDecode::SecondLook() {
     } catch (const std::exception&) {
         read = false;
     }
+    findersSeen_ = findersSeen_ || tolerant_.FindersSeen();
     if (!read) {
         decorder_.SetErrorCode(firstCode);
         return false;

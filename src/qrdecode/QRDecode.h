@@ -55,6 +55,10 @@ public:
     const std::string& ErrorText() const { return decorder_.ErrorText(); }
     int ErrorCode() const { return decorder_.ErrorCode(); }
     const std::string& InternalError() const { return internalError_; }
+    // True when the last decode, on either look, found three finder patterns that pass
+    // the closer look of the finder search and make one symbol: a failed decode with this
+    // set saw a symbol it could not read, not a crop without one.
+    bool FindersSeen() const { return findersSeen_; }
 
     // The binarised crop of the last decode.
     const TPlaneBoolean& BinaryImage() const { return front_.Binary(); }
@@ -71,6 +75,7 @@ private:
     int forceVersion_ = 0;
     std::string text_;
     std::string internalError_;
+    bool findersSeen_ = false;
 };
 
 } // namespace pendlar

@@ -127,6 +127,7 @@ void EnlargeAndSmooth(const std::vector<float>& in, int scale, std::vector<float
 
 bool TTolerantReader::Read(const TPlaneInteger& grey, int forcedVersion, TDecorder& decorder,
                            std::string& text) {
+    findersSeen_ = false;
     if (grey.Width() < 21 || grey.Height() < 21)
         return false;
     grey_ = &grey;
@@ -223,6 +224,7 @@ void TTolerantReader::Prepare(const TPlaneInteger& grey) {
 bool TTolerantReader::Locate(Finder (&finders)[3]) {
     if (finder_.Search(binary_) != 0)
         return false;
+    findersSeen_ = finder_.Confirmed();
     for (int i = 0; i < 3; ++i) {
         finders[i] = Refine(finder_.Center(i));
         if (finders[i].Module <= 0)

@@ -32,6 +32,9 @@ public:
 
     // The binarised (and possibly enlarged) picture of the last read.
     const TPlaneBoolean& Binary() const { return binary_; }
+    // True when the last read found three finder patterns that pass the closer look and
+    // make one symbol, whether or not the symbol then read.
+    bool FindersSeen() const { return findersSeen_; }
 
 private:
     struct Point {
@@ -59,6 +62,7 @@ private:
     TPlaneInteger work_; // the picture the finders are searched in
     TPlaneBoolean binary_;
     TFindPattern finder_;
+    bool findersSeen_ = false;
 };
 
 } // namespace pendlar

@@ -1,6 +1,7 @@
 // The chart composition end to end: which pages a chart gets, the image sizes on them,
 // outlines, notes and the open action, the filing-mode selection, and the same bytes with
 // and without worker threads.
+#include "../intake/codecs/OrientedJpeg.h"
 #include "ChartTestSupport.h"
 #include "PdfTestSupport.h"
 
@@ -78,6 +79,44 @@ TEST_F(ChartPdfTest, ImagesAreCutOrFittedToThePageArea) {
                            std::to_string(c.ExpectedHeight) + " 33 " +
                            std::to_string(1000 - 57 - c.ExpectedHeight) + " cm"),
                   std::string::npos);
+    }
+}
+
+// Photos stored on their side or mirrored stand upright on their pages, and a sideways one
+// is fitted across the page area, as poppler draws them.
+TEST_F(ChartPdfTest, PhotosStandUprightOnTheirPages) {
+    const std::optional<std::string> portrait =
+        EncodeImage(test::Quarters(300, 400), ImageFormat::Jpeg);
+    ASSERT_TRUE(portrait);
+    for (int o = 1; o <= 8; ++o) {
+        const std::string name = "photo" + std::to_string(o) + ".jpg";
+        test::WriteFile(scanner.Path() / name, test::WithApp1(*portrait, test::OrientationExif(o)));
+        data.Pages.push_back({name, {}, {}});
+    }
+    TRegistory settings = test::ChartSettings(scanner, 0);
+    settings.FirstPage = true;
+    settings.Stretch = true;
+    const std::string pdf = test::Compose(settings, data, out);
+    EXPECT_EQ(CountOf(pdf, "/Width 634\r\n/Height 845\r\n"), 4u); // upright 300 x 400
+    EXPECT_EQ(CountOf(pdf, "/Width 634\r\n/Height 475\r\n"), 4u); // upright 400 x 300
+    if (!test::HaveProgram("pdftoppm"))
+        GTEST_SKIP() << "poppler-utils is not installed";
+    // Half a pixel a point: the pages are 350 x 500, the picture starts at (16.5, 28.5).
+    ASSERT_EQ(test::RunCommand("pdftoppm -r 36 '" + (out.Path() / "chart.pdf").string() + "' '" +
+                               (out.Path() / "page").string() + "'"),
+              0);
+    for (int o = 1; o <= 8; ++o) {
+        SCOPED_TRACE(::testing::Message() << "orientation " << o);
+        const std::string ppm = test::ReadFile(out.Path() / ("page-" + std::to_string(o) + ".ppm"));
+        const std::string head = "P6\n350 500\n255\n";
+        ASSERT_EQ(ppm.rfind(head, 0), 0u);
+        auto at = [&](int x, int y) {
+            const std::size_t i =
+                head.size() + (static_cast<std::size_t>(y + 29) * 350 + x + 17) * 3;
+            return Rgb{static_cast<std::uint8_t>(ppm[i]), static_cast<std::uint8_t>(ppm[i + 1]),
+                       static_cast<std::uint8_t>(ppm[i + 2])};
+        };
+        EXPECT_EQ(test::CornerQuarters(316, o >= 5 ? 237 : 422, at), test::kUprightQuarters[o]);
     }
 }
 

@@ -2,6 +2,7 @@
 // kept part, the area-averaging reduction and the baseline JPEG it is encoded to.
 #include "pdf/chart/PageImage.h"
 
+#include "../intake/codecs/OrientedJpeg.h"
 #include "ChartTestSupport.h"
 
 #include <cstdio>
@@ -135,6 +136,40 @@ INSTANTIATE_TEST_SUITE_P(Samplings, JpegCutTest,
                                            CutCase{"grey", 0, 0, false},
                                            CutCase{"progressive420", 2, 2, true}),
                          [](const auto& info) { return std::string(info.param.What); });
+
+// A photo stored on its side or mirrored is placed by its upright size, and its upright
+// top-left part is cut exactly as from the whole upright picture, though the stored pixels
+// of that part may lie at any corner and are decoded alone.
+TEST(PageImageTest, OrientedJpegsArePlacedUpright) {
+    const std::string stored = EncodeJpeg(Colourful(1001, 1203), 2, 2);
+    const std::string quarters = EncodeJpeg(test::Quarters(1001, 1203), 2, 2);
+    for (int o = 1; o <= 8; ++o) {
+        SCOPED_TRACE(::testing::Message() << "orientation " << o);
+        const bool sideways = o >= 5;
+        const std::string jpeg = test::WithApp1(stored, test::OrientationExif(o));
+        std::optional<PixelImage> full = DecodeJpegPixels(jpeg);
+        ASSERT_TRUE(full);
+        EXPECT_EQ(full->Width, sideways ? 1203 : 1001);
+        for (auto [w, h] : {std::pair{634, 934}, std::pair{17, 9}}) {
+            std::optional<PixelImage> cut = PlacePagePixels(jpeg, {w, h, false, 80});
+            ASSERT_TRUE(cut);
+            EXPECT_TRUE(cut->Data == TopLeft(*full, w, h).Data) << w << "x" << h;
+        }
+        // Fitted: a sideways page lies across the page area.
+        std::optional<PixelImage> fitted = PlacePagePixels(
+            test::WithApp1(quarters, test::OrientationExif(o)), {634, 934, true, 80});
+        ASSERT_TRUE(fitted);
+        EXPECT_EQ(fitted->Width, 634);
+        EXPECT_EQ(fitted->Height, sideways ? 527 : 761);
+        auto at = [&](int x, int y) {
+            const std::uint8_t* p =
+                fitted->Data.data() + (static_cast<std::size_t>(y) * fitted->Width + x) * 3;
+            return Rgb{p[0], p[1], p[2]};
+        };
+        EXPECT_EQ(test::CornerQuarters(fitted->Width, fitted->Height, at),
+                  test::kUprightQuarters[o]);
+    }
+}
 
 TEST(PageImageTest, ADamagedFileIsRefusedEvenWhenTheDamageLiesBelowTheCut) {
     std::string jpeg = EncodeJpeg(Colourful(400, 800), 2, 2);

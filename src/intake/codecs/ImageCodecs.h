@@ -19,11 +19,12 @@ bool BmpSize(std::string_view content, std::uint64_t* width, std::uint64_t* heig
 std::optional<std::string> EncodeBmp(const Bitmap& image, std::string* error);
 
 // scaleDenominator 1, 2, 4 or 8: the picture is decoded at that fraction of its size.
-// fullWidth/fullHeight, when given, receive the size of the picture itself.
+// fullWidth/fullHeight, when given, receive the size of the picture itself. The picture
+// and both sizes are upright (after its Exif orientation).
 std::optional<Bitmap> DecodeJpeg(std::string_view content, const ImageLoadLimits& limits,
                                  std::string* error, int scaleDenominator = 1,
                                  int* fullWidth = nullptr, int* fullHeight = nullptr);
-// The size of a JPEG picture from its header, without decoding it.
+// The upright size of a JPEG picture from its header, without decoding it.
 bool JpegSize(std::string_view content, int* width, int* height);
 // The bytes a decode at 1/scaleDenominator holds for the picture and, when the file has
 // several scans, for the decoder's coefficients; 0 when the header cannot be read.

@@ -4,7 +4,9 @@
 // a short English text that says what was wrong. Pictures keep their natural depth where
 // the Bitmap has one: bilevel pages stay Bits1, palette images stay indexed (Bits1, Bits4
 // or Bits8 with their palette), grey images become Bits8 with a grey palette, everything
-// else Rgb24. Transparent parts are laid on white, as a page lies on paper.
+// else Rgb24. Transparent parts are laid on white, as a page lies on paper. A picture
+// that says which way up it belongs (a JPEG's Exif orientation, a TIFF's orientation) is
+// loaded upright, so a page written back from it is upright and says nothing of the sort.
 //
 // The format of a file to load is told by its content; the format of a file to save by
 // its extension. Saving encodes the whole file in memory first and then replaces the
@@ -62,7 +64,8 @@ std::optional<std::string> EncodeImage(const Bitmap& image, ImageFormat format,
 
 // A page decoded for its thumbnail. JPEG files are decoded at 1/2, 1/4 or 1/8 of their
 // size (the decoder's DCT scaling) when the result still covers the box; other formats
-// are decoded whole. FullWidth and FullHeight are the size of the page itself.
+// are decoded whole. FullWidth and FullHeight are the size of the page itself, upright
+// like the image.
 struct ThumbnailSource {
     Bitmap Image;
     int FullWidth = 0;

@@ -2,9 +2,11 @@
 // must not return; ours jumps back to the decode call, where the decoder is destroyed and
 // the failure returned. Data that libjpeg only warns about but that leaves part of the
 // page grey or scrambled (a file cut short, broken entropy data) is refused the same way:
-// a half page must not be filed as if it were whole.
+// a half page must not be filed as if it were whole. A picture whose Exif segment says it
+// was stored turned or mirrored comes out upright, whatever scale it is decoded at.
 #include "intake/codecs/ImageCodecs.h"
 #include "intake/codecs/JpegErrors.h"
+#include "intake/codecs/Orientation.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -39,8 +41,9 @@ bool JpegSize(std::string_view content, int* width, int* height) {
         return false;
     if (!ReadJpegHeader(*st, content))
         return false;
-    *width = static_cast<int>(st->Info.image_width);
-    *height = static_cast<int>(st->Info.image_height);
+    const bool sideways = SwapsSides(st->Orientation);
+    *width = static_cast<int>(sideways ? st->Info.image_height : st->Info.image_width);
+    *height = static_cast<int>(sideways ? st->Info.image_width : st->Info.image_height);
     return true;
 }
 
@@ -76,10 +79,11 @@ std::optional<Bitmap> DecodeJpeg(std::string_view content, const ImageLoadLimits
     }
     if (!ReadJpegHeaderWithin(*st, content, limits.MaxPixels, error))
         return std::nullopt;
+    const bool sideways = SwapsSides(st->Orientation);
     if (fullWidth)
-        *fullWidth = static_cast<int>(info.image_width);
+        *fullWidth = static_cast<int>(sideways ? info.image_height : info.image_width);
     if (fullHeight)
-        *fullHeight = static_cast<int>(info.image_height);
+        *fullHeight = static_cast<int>(sideways ? info.image_width : info.image_height);
 
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
@@ -91,33 +95,40 @@ std::optional<Bitmap> DecodeJpeg(std::string_view content, const ImageLoadLimits
     jpeg_start_decompress(&info);
 
     const int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
-    st->Image.emplace(w, h, grey ? PixelFormat::Bits8 : PixelFormat::Rgb24);
-    if (cmyk)
-        st->Row.resize(static_cast<std::size_t>(w) * 4);
+    const OrientedRows place(st->Orientation, w, h, grey ? 1 : 3);
+    st->Image.emplace(place.UprightWidth(), place.UprightHeight(),
+                      grey ? PixelFormat::Bits8 : PixelFormat::Rgb24);
+    // Rows that are converted or turned pass through one row of room; the others are
+    // decoded straight into the picture.
+    const bool direct = !cmyk && place.Orientation() == 1;
+    if (!direct)
+        st->Row.resize(static_cast<std::size_t>(w) * (cmyk ? 4 : grey ? 1 : 3));
     // Files written by Adobe programs store CMYK inverted (0 = full ink).
     const bool inverted = info.saw_Adobe_marker;
     while (info.output_scanline < info.output_height) {
-        int y = static_cast<int>(info.output_scanline);
-        if (!cmyk) {
-            JSAMPROW row = st->Image->Row(y);
-            jpeg_read_scanlines(&info, &row, 1);
-            continue;
-        }
-        JSAMPROW row = st->Row.data();
+        const int y = static_cast<int>(info.output_scanline);
+        JSAMPROW row = direct ? st->Image->Row(y) : st->Row.data();
         jpeg_read_scanlines(&info, &row, 1);
-        std::uint8_t* dst = st->Image->Row(y);
-        for (int x = 0; x < w; ++x) {
-            unsigned c = row[4 * x], m = row[4 * x + 1], ye = row[4 * x + 2], k = row[4 * x + 3];
-            if (!inverted) {
-                c = 255 - c;
-                m = 255 - m;
-                ye = 255 - ye;
-                k = 255 - k;
+        if (direct)
+            continue;
+        if (cmyk) {
+            // Each pixel's three bytes go where its four were, from the left, so the
+            // conversion never overwrites an ink not yet read.
+            for (int x = 0; x < w; ++x) {
+                unsigned c = row[4 * x], m = row[4 * x + 1], ye = row[4 * x + 2],
+                         k = row[4 * x + 3];
+                if (!inverted) {
+                    c = 255 - c;
+                    m = 255 - m;
+                    ye = 255 - ye;
+                    k = 255 - k;
+                }
+                row[3 * x] = Mul255(c, k);
+                row[3 * x + 1] = Mul255(m, k);
+                row[3 * x + 2] = Mul255(ye, k);
             }
-            dst[3 * x] = Mul255(c, k);
-            dst[3 * x + 1] = Mul255(m, k);
-            dst[3 * x + 2] = Mul255(ye, k);
         }
+        place.Place(y, row, st->Image->Data().data(), st->Image->Stride());
     }
     jpeg_finish_decompress(&info);
     return std::move(st->Image);

@@ -6,10 +6,12 @@
 // or scrambled (a file cut short, broken entropy data, a progressive file whose scans come
 // in an impossible order) are refused like errors, a progressive file with an absurd
 // number of scans is stopped, and a header that claims more picture than the file's data
-// can describe is refused before anything of the picture's size is allocated.
+// can describe is refused before anything of the picture's size is allocated. The header
+// read that both decoders share also finds which way up the picture belongs.
 #pragma once
 
 #include "intake/codecs/ImageFile.h"
+#include "intake/codecs/Orientation.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -112,6 +114,8 @@ struct Decompressor {
     ErrorManager Errors;
     jpeg_progress_mgr ProgressManager{};
     bool Created = false;
+    // Which way up the picture belongs (1-8, see Orientation.h), from the header.
+    int Orientation = 1;
 
     Decompressor() { InstallErrorManager(reinterpret_cast<jpeg_common_struct*>(&Info), Errors); }
     ~Decompressor() {
@@ -122,19 +126,33 @@ struct Decompressor {
     Decompressor& operator=(const Decompressor&) = delete;
 };
 
+// The orientation of the first Exif segment among the saved APP1 segments; 1 without one.
+// libjpeg keeps each segment whole (up to its 64 KB), so the parser sees all of it.
+inline int SavedExifOrientation(const jpeg_decompress_struct& info) {
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+        const std::string_view data(reinterpret_cast<const char*>(m->data), m->data_length);
+        if (m->marker == JPEG_APP0 + 1 && codec::IsExifSegment(data))
+            return codec::ExifOrientation(data);
+    }
+    return 1;
+}
+
 // Creates the decompressor over `content` (which must outlive the decode) and reads the
-// header; false when the data hold no picture. A picture larger than the data can fill
-// jumps back like an error. Call it after setjmp on d.Errors.Jump.
+// header, with the picture's orientation; false when the data hold no picture. A picture
+// larger than the data can fill jumps back like an error. Call it after setjmp on
+// d.Errors.Jump.
 inline bool ReadJpegHeader(Decompressor& d, std::string_view content) {
     jpeg_create_decompress(&d.Info);
     d.Created = true;
     d.ProgressManager.progress_monitor = Progress;
     d.Info.progress = &d.ProgressManager;
+    jpeg_save_markers(&d.Info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_mem_src(&d.Info, reinterpret_cast<const unsigned char*>(content.data()),
                  static_cast<unsigned long>(content.size()));
     if (jpeg_read_header(&d.Info, TRUE) != JPEG_HEADER_OK)
         return false;
     RefuseUnfillablePicture(d.Info);
+    d.Orientation = SavedExifOrientation(d.Info);
     return true;
 }
 

@@ -2,11 +2,12 @@
 // their natural format: bilevel (any compression, CCITT G4 included) as Bits1, grey as
 // Bits8, palette as indexed, RGB as Rgb24. Everything else that libtiff can turn into RGBA
 // (tiles, separate planes, YCbCr, CMYK, alpha, other orientations) goes through its RGBA
-// reader and becomes Rgb24 on white.
+// reader and becomes Rgb24 on white, upright.
 //
 // libtiff's error and warning texts go to handlers bound to this one file, so a load is
 // quiet and its first error becomes the failure text.
 #include "intake/codecs/ImageCodecs.h"
+#include "intake/codecs/Orientation.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -221,7 +222,9 @@ std::optional<Bitmap> ReadRgba(TIFF* tif, MemoryFile& file, std::uint32_t w, std
         TIFFRGBAImage* Img;
         ~End() { TIFFRGBAImageEnd(Img); }
     } end{&img};
-    img.req_orientation = ORIENTATION_TOPLEFT;
+    // libtiff's reader undoes mirrors but not the quarter turns (it takes 5 to 8 for 1 to 4),
+    // so the rows are taken as stored and stood up here, for every orientation alike.
+    img.req_orientation = orientation;
 
     // Bands start on a strip or tile boundary, so no strip is decoded twice.
     std::uint32_t unit = h;
@@ -234,27 +237,25 @@ std::optional<Bitmap> ReadRgba(TIFF* tif, MemoryFile& file, std::uint32_t w, std
     const std::uint32_t band =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(h, (wanted + unit - 1) / unit * unit));
     std::vector<std::uint32_t> raster(static_cast<std::size_t>(w) * band);
-    Bitmap image(static_cast<int>(w), static_cast<int>(h), PixelFormat::Rgb24);
-    // The file's rows run from the bottom up in these orientations: the band of file rows
-    // [start, start + n) lands, turned, at the picture's rows [h - start - n, h - start).
-    const bool upward = orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT ||
-                        orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
+    const OrientedRows place(orientation, static_cast<int>(w), static_cast<int>(h), 3);
+    Bitmap image(place.UprightWidth(), place.UprightHeight(), PixelFormat::Rgb24);
     for (std::uint32_t start = 0; start < h; start += band) {
         const std::uint32_t n = std::min(band, h - start);
         img.row_offset = static_cast<int>(start);
         img.col_offset = 0;
         if (!TIFFRGBAImageGet(&img, raster.data(), w, n))
             return fail("cannot read the picture");
-        const std::uint32_t top = upward ? h - start - n : start;
         for (std::uint32_t r = 0; r < n; ++r) {
-            std::uint8_t* dst = image.Row(static_cast<int>(top + r));
             const std::uint32_t* src = raster.data() + static_cast<std::size_t>(r) * w;
             for (std::uint32_t x = 0; x < w; ++x) {
                 unsigned a = TIFFGetA(src[x]);
-                dst[3 * x] = OnWhite(TIFFGetR(src[x]), a);
-                dst[3 * x + 1] = OnWhite(TIFFGetG(src[x]), a);
-                dst[3 * x + 2] = OnWhite(TIFFGetB(src[x]), a);
+                row[3 * x] = OnWhite(TIFFGetR(src[x]), a);
+                row[3 * x + 1] = OnWhite(TIFFGetG(src[x]), a);
+                row[3 * x + 2] = OnWhite(TIFFGetB(src[x]), a);
             }
+            place.Place(static_cast<int>(start + r), row.data(), image.Data().data(),
+                        image.Stride());
         }
     }
     return image;

@@ -2,6 +2,7 @@
 
 #include "intake/codecs/ImageFile.h"
 #include "intake/codecs/JpegErrors.h"
+#include "intake/codecs/Orientation.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -158,45 +159,86 @@ private:
     int openFrom_ = 0, openTo_ = 0, row_ = 0;
 };
 
-// Where the decoded rows go: into the resampler, or the top-left part copied as it is.
+// A stored picture stood upright, in a second buffer of its size.
+PixelImage Upright(PixelImage stored, int orientation) {
+    const codec::OrientedRows place(orientation, stored.Width, stored.Height, stored.Channels);
+    if (place.Orientation() == 1)
+        return stored;
+    PixelImage out;
+    out.Width = place.UprightWidth();
+    out.Height = place.UprightHeight();
+    out.Channels = stored.Channels;
+    out.Data.resize(stored.Data.size());
+    const std::size_t stride = static_cast<std::size_t>(stored.Width) * stored.Channels;
+    for (int y = 0; y < stored.Height; ++y)
+        place.Place(y, stored.Data.data() + y * stride, out.Data.data(),
+                    static_cast<std::size_t>(out.Width) * out.Channels);
+    return out;
+}
+
+// Where the decoded rows go: into the resampler, or the part kept copied as it is. Rows
+// come as stored; what the sink made is stood upright at the end, when it is no larger than
+// the page.
 class RowSink {
 public:
-    // `p` is where the rows go: fitted when stretching, else the part kept (at most the
-    // source).
-    RowSink(int srcWidth, int srcHeight, int channels, PagePlacement p, bool stretch)
-        : channels_(channels) {
-        if (stretch && (p.Width != srcWidth || p.Height != srcHeight)) {
-            resampler_ =
-                std::make_unique<Resampler>(srcWidth, srcHeight, p.Width, p.Height, channels);
+    // `p` is the upright size the page gets: fitted when stretching, else the upright
+    // top-left part kept (at most the source).
+    RowSink(int srcWidth, int srcHeight, int channels, PagePlacement p, bool stretch,
+            int orientation)
+        : channels_(channels), orientation_(orientation), srcWidth_(srcWidth) {
+        const PagePlacement stored =
+            codec::SwapsSides(orientation) ? PagePlacement{p.Height, p.Width} : p;
+        if (stretch && (stored.Width != srcWidth || stored.Height != srcHeight)) {
+            resampler_ = std::make_unique<Resampler>(srcWidth, srcHeight, stored.Width,
+                                                     stored.Height, channels);
             rows_ = srcHeight;
         } else {
-            cut_.Width = p.Width;
-            cut_.Height = p.Height;
+            // The upright top-left part is a rectangle at one corner of the stored picture.
+            const codec::OrientedRows whole(orientation, srcWidth, srcHeight, channels);
+            const codec::PixelPoint a = whole.Stored(0, 0);
+            const codec::PixelPoint b = whole.Stored(p.Width - 1, p.Height - 1);
+            left_ = std::min(a.X, b.X);
+            top_ = std::min(a.Y, b.Y);
+            cut_.Width = stored.Width;
+            cut_.Height = stored.Height;
             cut_.Channels = channels;
-            cut_.Data.resize(static_cast<std::size_t>(p.Width) * p.Height * channels);
-            rows_ = p.Height;
+            cut_.Data.resize(static_cast<std::size_t>(stored.Width) * stored.Height * channels);
+            rows_ = top_ + stored.Height;
         }
     }
 
-    // Rows the sink needs from the top, and pixels of each (the rest may be left out).
+    // Rows the sink needs from the top, and the columns [FirstColumn, EndColumn) it reads
+    // of each (the rest may be left out).
     int RowsNeeded() const { return rows_; }
-    int PixelsNeeded() const { return resampler_ ? -1 : cut_.Width; }
+    int FirstColumn() const { return resampler_ ? 0 : left_; }
+    int EndColumn() const { return resampler_ ? srcWidth_ : left_ + cut_.Width; }
+    // The rows pushed start at this column of the source (the decoder cropped them).
+    void SetRowStart(int column) { rowStart_ = column; }
 
     void Push(const std::uint8_t* row) {
         if (resampler_) {
             resampler_->Push(row);
             return;
         }
+        const int y = pushed_++ - top_;
+        if (y < 0 || y >= cut_.Height)
+            return;
         const std::size_t n = static_cast<std::size_t>(cut_.Width) * channels_;
-        std::memcpy(cut_.Data.data() + static_cast<std::size_t>(pushed_++) * n, row, n);
+        std::memcpy(cut_.Data.data() + static_cast<std::size_t>(y) * n,
+                    row + static_cast<std::size_t>(left_ - rowStart_) * channels_, n);
     }
 
-    PixelImage Take() { return resampler_ ? resampler_->Take() : std::move(cut_); }
+    PixelImage Take() {
+        return Upright(resampler_ ? resampler_->Take() : std::move(cut_), orientation_);
+    }
 
 private:
     int channels_;
+    int orientation_;
+    int srcWidth_;
     int rows_ = 0;
     int pushed_ = 0;
+    int left_ = 0, top_ = 0, rowStart_ = 0;
     std::unique_ptr<Resampler> resampler_;
     PixelImage cut_;
 };
@@ -240,16 +282,18 @@ JpegOutcome DecodeJpeg(std::string_view content, const PageImageSettings* settin
         return JpegOutcome::NotHandled;
     const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
     info.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    // The page is placed by its upright size; DctScaleFor gives the same scale either way up.
+    const bool sideways = codec::SwapsSides(st->Orientation);
+    const int uprightWidth = static_cast<int>(sideways ? info.image_height : info.image_width);
+    const int uprightHeight = static_cast<int>(sideways ? info.image_width : info.image_height);
     PagePlacement placement;
     if (settings) {
-        placement =
-            PlacePageImage(static_cast<int>(info.image_width), static_cast<int>(info.image_height),
-                           settings->AvailableWidth, settings->AvailableHeight, settings->Stretch);
+        placement = PlacePageImage(uprightWidth, uprightHeight, settings->AvailableWidth,
+                                   settings->AvailableHeight, settings->Stretch);
         // A fitted page that gets smaller is decoded straight at the smallest DCT scale
         // (in eighths) that still covers the target, as a scanner's big page would
         // otherwise cost a full decode; area averaging then makes the exact size.
-        const int scale = DctScaleFor(static_cast<int>(info.image_width),
-                                      static_cast<int>(info.image_height), placement);
+        const int scale = DctScaleFor(uprightWidth, uprightHeight, placement);
         if (settings->Stretch && scale < 8) {
             info.scale_num = static_cast<unsigned>(scale);
             info.scale_denom = 8;
@@ -260,35 +304,44 @@ JpegOutcome DecodeJpeg(std::string_view content, const PageImageSettings* settin
     const int width = static_cast<int>(info.output_width);
     const int height = static_cast<int>(info.output_height);
     const int channels = grey ? 1 : 3;
+    const codec::OrientedRows whole(st->Orientation, width, height, channels);
     int rows = height;
     if (settings) {
-        st->Sink = std::make_unique<RowSink>(width, height, channels, placement, settings->Stretch);
+        st->Sink = std::make_unique<RowSink>(width, height, channels, placement, settings->Stretch,
+                                             st->Orientation);
         rows = st->Sink->RowsNeeded();
-        const int keep = st->Sink->PixelsNeeded();
-        if (keep > 0 && keep < width) {
-            // Decode only the columns kept, plus two iMCUs beyond them so that the kept
-            // pixels still see their right-hand neighbours through the chroma upsampling
-            // and come out exactly as in a full decode.
+        const int first = st->Sink->FirstColumn(), end = st->Sink->EndColumn();
+        if (end - first < width) {
+            // Decode only the columns kept, plus two iMCUs on either side so that the kept
+            // pixels still see their neighbours through the chroma upsampling and come out
+            // exactly as in a full decode. libjpeg moves the start left to an iMCU boundary.
             const int imcu = info.max_h_samp_factor * DCTSIZE;
-            JDIMENSION x = 0;
-            JDIMENSION w = static_cast<JDIMENSION>(std::min(width, keep + 2 * imcu));
+            JDIMENSION x = static_cast<JDIMENSION>(std::max(0, first - 2 * imcu));
+            JDIMENSION w = static_cast<JDIMENSION>(std::min(width, end + 2 * imcu)) - x;
             jpeg_crop_scanline(&info, &x, &w);
+            st->Sink->SetRowStart(static_cast<int>(x));
         }
     } else {
-        st->Full.Width = width;
-        st->Full.Height = height;
+        st->Full.Width = whole.UprightWidth();
+        st->Full.Height = whole.UprightHeight();
         st->Full.Channels = channels;
         st->Full.Data.resize(static_cast<std::size_t>(width) * height * channels);
     }
+    // A whole picture that stands as stored is decoded straight into place; every other row
+    // passes through one row of room.
+    const bool direct = !st->Sink && whole.Orientation() == 1;
     st->Row.resize(static_cast<std::size_t>(info.output_width) * channels);
     while (static_cast<int>(info.output_scanline) < rows) {
-        JSAMPROW row = st->Sink
-                           ? st->Row.data()
-                           : st->Full.Data.data() +
-                                 static_cast<std::size_t>(info.output_scanline) * width * channels;
+        const int y = static_cast<int>(info.output_scanline);
+        JSAMPROW row = direct
+                           ? st->Full.Data.data() + static_cast<std::size_t>(y) * width * channels
+                           : st->Row.data();
         jpeg_read_scanlines(&info, &row, 1);
         if (st->Sink)
             st->Sink->Push(row);
+        else if (!direct)
+            whole.Place(y, row, st->Full.Data.data(),
+                        static_cast<std::size_t>(st->Full.Width) * channels);
     }
     // The rows below the cut are entropy-decoded only, so a damaged file is still refused.
     // (A skip to the very end would not decode them at all: the last row is read.)
@@ -397,8 +450,8 @@ PixelImage PlacePagePixels(const Bitmap& image, const PageImageSettings& setting
     RowSink sink(image.Width(), image.Height(), channels,
                  PlacePageImage(image.Width(), image.Height(), settings.AvailableWidth,
                                 settings.AvailableHeight, settings.Stretch),
-                 settings.Stretch);
-    const int count = sink.PixelsNeeded() > 0 ? sink.PixelsNeeded() : image.Width();
+                 settings.Stretch, 1);
+    const int count = sink.EndColumn();
     std::vector<std::uint8_t> row(static_cast<std::size_t>(image.Width()) * channels);
     for (int y = 0; y < sink.RowsNeeded(); ++y) {
         BitmapRow(image, y, grey, count, row.data());

@@ -13,6 +13,11 @@
 // only over that part (the rest is entropy-decoded and dropped, so a damaged file is
 // refused exactly as a full decode refuses it) and gives the same pixels as a full decode
 // followed by the cut.
+//
+// A JPEG whose Exif segment says it was stored turned or mirrored is placed upright: it is
+// fitted or cut by its upright size (a photo stored on its side lies across the area), the
+// stored rows are fitted or cut as they come, and only the result, no larger than the
+// page, is stood up. The whole-picture decode below is upright too.
 #pragma once
 
 #include "pdf/JpegPicture.h"

@@ -9,21 +9,9 @@
 #include "settings/Registory.h"
 #include "util/ScriptedUserInterface.h"
 
-#include "support/TempDir.h"
+#include "SaneTestBackend.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
-
-#include <cstdlib>
-#include <filesystem>
-
-// SANE unloads its backend at every sane_exit, and the test backend leaves a block of its
-// own behind each time. Holding the backend loaded keeps that block's module known, so the
-// leak check can tell it from ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libsane-test\n";
-}
 
 namespace pendlar {
 namespace {
@@ -45,30 +33,7 @@ struct ScanHost : IntakeHost {
     }
 };
 
-// SANE keeps the configuration folder it found first for the life of the process, so all
-// tests share one.
-const std::filesystem::path& SaneConfigDir() {
-    static test::TempDir dir;
-    return dir.Path();
-}
-
-class Sane : public ::testing::Test {
-protected:
-    test::TempDir dir;
-    void SetUp() override {
-        static void* const backend =
-            dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW);
-        (void)backend;
-        test::WriteFile(SaneConfigDir() / "dll.conf", "test\n");
-        Configure("");
-        setenv("SANE_CONFIG_DIR", SaneConfigDir().c_str(), 1);
-    }
-    // The test device's settings; it reads them at every start of the SANE library.
-    void Configure(const std::string& extra) {
-        test::WriteFile(SaneConfigDir() / "test.conf",
-                        "number_of_devices 1\nresolution 50.0\nbr_x 30.0\nbr_y 20.0\n" + extra);
-    }
-};
+using Sane = test::SaneTest;
 
 TEST_F(Sane, ChooserListsTheTestDeviceAndAcquisitionWritesAReadablePage) {
     TRegistory reg;

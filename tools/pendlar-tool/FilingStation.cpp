@@ -5,9 +5,12 @@
 #include "store/ChartChoice.h"
 #include "store/PatientConfirm.h"
 #include "store/SaveChart.h"
+#include "util/FileSystem.h"
 #include "util/Sjis.h"
 
 #include <cstdio>
+
+#include <sqlite3.h>
 
 namespace pendlar::tool {
 namespace {
@@ -164,6 +167,20 @@ void FilingStation::NextChart() {
     const int addFiles = State.AddFileCounter;
     State = FilingState{};
     State.AddFileCounter = addFiles;
+}
+
+bool FilingStation::DatabaseWritable() {
+    Database& db = Db.CaruteDatabase;
+    // A connection keeps working on a file that was deleted under it.
+    if (!FileExists(db.FileName()))
+        return false;
+    // A flow that failed may have left its transaction open; the probe needs its own.
+    if (db.Handle() && !sqlite3_get_autocommit(db.Handle()))
+        db.RollbackTransaction();
+    if (!db.BeginImmediateTransaction())
+        return false;
+    db.RollbackTransaction();
+    return true;
 }
 
 // The window names the faulty field in its status bar; without a window it follows the

@@ -59,6 +59,10 @@ public:
     // Ready for the next chart of a run, as a new station would be: the chart record and
     // the window reset, no patient confirmed (the numbers of the add files keep counting).
     void NextChart();
+    // Whether the database can be written now: false when another program holds it past
+    // the busy wait, or its file is gone or cannot be opened. A chart that failed while it
+    // cannot be written failed for the database, not for itself.
+    bool DatabaseWritable();
 
     // The same steps for a command that files one chart: the exit status, with the message
     // on standard error.

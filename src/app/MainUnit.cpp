@@ -390,6 +390,7 @@ void TMainForm::BuildMenu() {
 
     EditMenu = Group(PopMainMenu, "EditMenu", "編集");
     ScanFolderClear = Entry(EditMenu, "ScanFolderClear", "スキャナフォルダーのクリア");
+    ReviewMenu = Entry(EditMenu, "ReviewMenu", "カルテを保留フォルダーへ移す");
     LogClearMenu = Entry(EditMenu, "LogClearMenu", "ログのクリア");
     ErrorLogMemu = Entry(EditMenu, "ErrorLogMemu", "エラーログのクリア");
     PageDeleteMenu = Entry(EditMenu, "PageDeleteMenu", "ページの削除");
@@ -781,6 +782,7 @@ void TMainForm::EditMenuClick() {
     PasteMenu->setEnabled(data && data->hasText());
     PageDeleteMenu->setEnabled(PageControl->currentWidget() == Pagekakunin && intake_ &&
                                intake_->Intake().SelectedPage() >= 0);
+    ReviewMenu->setEnabled(intake_ && intake_->Intake().BatchChartTaken().has_value());
 }
 
 void TMainForm::displayMenuClick() {
@@ -939,6 +941,7 @@ void TMainForm::SetWindows(ApplicationWindows* windows) {
     commands.TwainSourceMenu = TwainSourceMenu;
     commands.TwainReadMenu = TwainReadMenu;
     commands.ScanFolderClear = ScanFolderClear;
+    commands.ReviewMenu = ReviewMenu;
     commands.PageDeleteMenu = PageDeleteMenu;
     commands.PageRedispMenu = PageRedispMenu;
     commands.ReadImage = ReadImage;

@@ -122,7 +122,8 @@ public:
     QMenu *FilePopMenu, *EditMenu, *displayMenu, *SetMenu, *UtilNemu, *N34;
     QAction *ImageRead, *ImageAdd, *TwainSourceMenu, *TwainReadMenu, *ReadFiles, *CloseNemu;
     QAction* FeederScanMenu; // "連続読み取り"
-    QAction *ScanFolderClear, *LogClearMenu, *ErrorLogMemu, *PageDeleteMenu, *PasteMenu;
+    QAction *ScanFolderClear, *ReviewMenu, *LogClearMenu, *ErrorLogMemu, *PageDeleteMenu,
+        *PasteMenu;
     QAction *PageRedispMenu, *ErrorLogDisp;
     QAction *ReadImage, *SaveSetting, *LogSetMenu, *DateSetMenu, *DBSetMenu, *AppendMenu;
     QAction* PolicyMenu;

@@ -2,6 +2,7 @@
 
 #include "intake/FolderListing.h"
 #include "intake/PatientNumber.h"
+#include "intake/ReviewFolder.h"
 #include "intake/ThumbnailQueue.h"
 #include "intake/codecs/ImageFile.h"
 #include "intake/dicom/DicomImage.h"
@@ -15,6 +16,7 @@
 #include "util/TextHelpers.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -185,6 +187,8 @@ void PageIntake::ResetThumbnailList() {
 void PageIntake::ClearPageList() {
     pages_.clear();
     taken_.clear();
+    batchChart_.reset();
+    batchLeft_ = 0;
     items_.clear();
     host_.ViewCleared();
     ResetThumbnailList();
@@ -324,8 +328,13 @@ void PageIntake::ScannerReadClick(bool addPages) {
         } else {
             if (!addPages)
                 ClearPageList();
-            const std::vector<std::string> names =
+            std::vector<std::string> names =
                 ListFolderFiles(settings_.ScannerDir, FilterMasks(filter));
+            if (settings_.BatchSplit)
+                std::erase_if(names, [&](const std::string& name) {
+                    const auto it = filed_.find(name);
+                    return it != filed_.end() && FileStampOf(PageFile(name)) == it->second;
+                });
             if (names.empty()) {
                 SetStatus(1, "読込みファイルが指定されていません。");
                 messageStays = true;
@@ -333,7 +342,18 @@ void PageIntake::ScannerReadClick(bool addPages) {
                 std::vector<std::string> order(names.begin(), names.end());
                 if (settings_.Sequence == 1)
                     std::reverse(order.begin(), order.end());
+                if (settings_.BatchSplit) {
+                    order = BatchChartOrder(order, addPages);
+                    // The number of the chart filed before must not stay with the next one:
+                    // saved under it, a chart whose sheet did not read would join another
+                    // patient's chart.
+                    if (!addPages)
+                        host_.SetPatientNumber({});
+                }
                 TakePages(order, addPages);
+                if (batchChart_)
+                    ui_.SetStatus(0, std::to_string(pages_.size()) + SjisOf("　残り ") +
+                                         std::to_string(batchLeft_) + SjisOf(" 件"));
             }
         }
     } catch (const std::exception& e) {
@@ -346,6 +366,48 @@ void PageIntake::ScannerReadClick(bool addPages) {
     host_.ActivatePageCheckTab();
     if (!messageStays)
         SetStatus(1, "患者番号を入力してください。");
+}
+
+std::vector<std::string> PageIntake::BatchChartOrder(const std::vector<std::string>& order,
+                                                     bool addPages) {
+    std::vector<BatchChart> charts;
+    if (coverCheck_) {
+        charts = SplitIntoCharts(order, coverCheck_);
+    } else {
+        // The frame drawn on the first page of a chart holds for every page of the stack.
+        std::optional<CoverSheetZone> frame = stationFrame_;
+        if (frame_.Defined()) {
+            const QRFrameRect& f = frame_.Frame();
+            frame = CoverSheetZone{f.Left, f.Top, f.Right, f.Bottom};
+        }
+        coverChecks_.Check(settings_.ScannerDir, order, settings_, frame, thumbnailThreads_);
+        charts = SplitIntoCharts(
+            order, [&](const std::string& name) { return coverChecks_.Verdict(name); });
+    }
+    // Adding pages goes on with the chart in the page list, found again by its first file;
+    // when that is gone, there is no telling which new pages are its own, and none is added.
+    std::size_t index = 0;
+    if (addPages && batchChart_ && !pages_.empty()) {
+        const auto holdsFirst = [&](const BatchChart& chart) {
+            return std::find(chart.Files.begin(), chart.Files.end(), batchChart_->Files.front()) !=
+                   chart.Files.end();
+        };
+        const auto it = std::find_if(charts.begin(), charts.end(), holdsFirst);
+        if (it == charts.end())
+            return {};
+        index = static_cast<std::size_t>(it - charts.begin());
+    }
+    batchChart_ = charts[index];
+    batchLeft_ = static_cast<int>(charts.size() - 1);
+    return batchChart_->Files;
+}
+
+void PageIntake::ChartFiled() {
+    if (!settings_.BatchSplit)
+        return;
+    for (const std::string& file : taken_)
+        if (const std::optional<FileStamp> stamp = FileStampOf(file))
+            filed_[FileNamePart(file)] = *stamp;
 }
 
 bool PageIntake::ShowFailedPage() {
@@ -445,6 +507,35 @@ void PageIntake::ScanFolderClearClick() {
         return;
     EmptyFolder(settings_.ScannerDir);
     ClearPageList();
+}
+
+void PageIntake::ReviewMoveClick() {
+    if (!batchChart_)
+        return;
+    if (ui_.Message(SjisOf("取込中のカルテのファイルをすべて保留フォルダーへ移します。\n"
+                           "よろしいですか？"),
+                    {}, MsgIcon::Confirmation, MsgButtons::YesNo) != MsgResult::Yes)
+        return;
+    // The reason a person reads in reason.txt: who put it there, and the page the intake
+    // stopped at when it did.
+    std::string reason = "取込画面で保留にしました。";
+    if (lastFailure_)
+        reason +=
+            " (" + SjisToUtf8(lastFailure_->File) + ": " + SjisToUtf8(lastFailure_->Message) + ")";
+    const long patient =
+        batchChart_->Cover.Kind == CoverSheetKind::Cover ? batchChart_->Cover.Patient : 0;
+    const ReviewMove moved =
+        MoveToReview(settings_.ScannerDir, batchChart_->Files, patient, reason, std::time(nullptr));
+    if (!moved.Error.empty()) {
+        ui_.Message(SjisOf("保留フォルダーへ移せませんでした。\n") + Utf8ToSjisLossy(moved.Error),
+                    {}, MsgIcon::Error, MsgButtons::Ok);
+        logs_.AddErrorLog("** Review Move Error");
+    }
+    if (moved.Folder.empty())
+        return;
+    ClearPageList();
+    ui_.SetStatus(0, {});
+    ui_.SetStatus(1, SjisOf("保留フォルダーへ移しました: ") + FileNamePart(moved.Folder));
 }
 
 void PageIntake::TwainSourceMenuClick() {
@@ -602,6 +693,16 @@ void PageIntake::ShowQRFramePage() {
 }
 
 void PageIntake::ReadQRNumber() {
+    // A chart of a stack begins with the cover sheet the split has read already, in the
+    // drawn frame or where the layout puts the symbol, upright or upside down; when that
+    // did not read, the frame would not read it either.
+    if (batchChart_) {
+        if (const char* reason = NoPatientReason(*batchChart_))
+            SetStatus(1, reason);
+        else
+            host_.SetPatientNumber(std::to_string(batchChart_->Cover.Patient));
+        return;
+    }
     if (!frame_.Defined()) {
         SetStatus(1, "QR枠が作成されていません。");
         return;

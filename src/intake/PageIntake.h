@@ -8,6 +8,7 @@
 // UserInterface. Nothing here knows the toolkit, so every flow runs in tests without one.
 #pragma once
 
+#include "intake/BatchSplit.h"
 #include "intake/PageList.h"
 #include "intake/QRFrameTracker.h"
 #include "intake/ReadSettings.h"
@@ -15,6 +16,7 @@
 #include "util/Bitmap.h"
 #include "util/UserInterface.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -156,11 +158,36 @@ public:
     };
     const std::optional<IntakeFailure>& LastFailure() const { return lastFailure_; }
 
+    // --- a stack of charts in the scanner folder (BatchSplit on) ---
+    // With BatchSplit on, the scanner-folder intake cuts the folder's pages into charts at
+    // their cover sheets (intake/BatchSplit.h) and takes the first chart only; adding pages
+    // takes the new pages of the chart in the page list. These say which chart it took: all
+    // its files (also those after a page the intake stopped at) and the verdict on its first
+    // page; nullopt when the page list holds no chart of a stack.
+    const std::optional<BatchChart>& BatchChartTaken() const { return batchChart_; }
+    // The charts of the stack after the one taken.
+    int BatchChartsLeft() const { return batchLeft_; }
+    // The frame the cover-sheet check uses while none is drawn on the QR-frame tab (a
+    // station's --qr-frame); nullopt: the symbol's place in the cover-sheet layout.
+    void SetCoverSheetFrame(const std::optional<CoverSheetZone>& frame) { stationFrame_ = frame; }
+    // Replaces the cover-sheet check of the files (tests script their verdicts); empty: the
+    // check of intake/coversheet on the files of the scanner folder.
+    void SetCoverSheetCheck(CoverSheetCheckFn check) { coverCheck_ = std::move(check); }
+    // The chart in the page list was filed. With BatchSplit on, the files it took in are not
+    // taken again while they stay in the scanner folder unchanged (FolderClear off, or a
+    // file that could not be deleted), so the next intake goes on with the next chart.
+    void ChartFiled();
+
     // --- commands ---
     void ScannerReadClick(bool addPages);
     void ImageReadClick(bool addPages);
     void ReadFilesClick();
     void ScanFolderClearClick();
+    // "カルテを保留フォルダーへ移す": a chart of a stack that cannot be filed here (no cover
+    // sheet, a page that cannot be read) goes, after a question, whole into the review
+    // folder (intake/ReviewFolder.h) and the page list empties, so that the next 取込
+    // goes on with the next chart. Does nothing without a chart of a stack.
+    void ReviewMoveClick();
     void TwainSourceMenuClick();
     void TwainReadMenuClick();
     // The intake settings dialog was confirmed with these values.
@@ -227,6 +254,9 @@ private:
     void ApplyFrameStep(const QRFrameTracker::Step& step);
     void RewriteItems(int first, int last);
     void SetStatus(int panel, const char* utf8);
+    // With BatchSplit on: the pages of the chart of the stack to take, from the listed
+    // names in intake order (the files already filed left out); sets the chart taken.
+    std::vector<std::string> BatchChartOrder(const std::vector<std::string>& order, bool addPages);
     // Status panel 1 names the page the intake stopped at; false when it stopped at none.
     bool ShowFailedPage();
 
@@ -240,6 +270,12 @@ private:
 
     std::vector<APageList> pages_;
     std::vector<std::string> taken_;
+    std::optional<BatchChart> batchChart_;
+    int batchLeft_ = 0;
+    std::optional<CoverSheetZone> stationFrame_;
+    CoverSheetCheckFn coverCheck_;
+    CoverSheetChecks coverChecks_;
+    std::map<std::string, FileStamp> filed_; // by file name
     std::optional<IntakeFailure> lastFailure_;
     ThumbnailImageList thumbs_;
     std::vector<ViewItem> items_;

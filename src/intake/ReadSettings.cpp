@@ -21,6 +21,8 @@ ReadSettings ReadSettings::From(const TRegistory& s) {
     r.ImSize = s.ImSize;
     r.ThumbStrech = s.ThumbStrech;
     r.UseIryoData = s.UseIryoData;
+    r.BatchSplit = s.BatchSplit;
+    r.BatchSubNo = s.BatchSubNo;
     return r;
 }
 
@@ -41,6 +43,8 @@ bool ReadSettings::StoreInto(TRegistory& s) const {
     s.ImSize = ImSize;
     s.ThumbStrech = ThumbStrech;
     s.UseIryoData = UseIryoData;
+    s.BatchSplit = BatchSplit;
+    s.BatchSubNo = BatchSubNo;
     return redraw;
 }
 

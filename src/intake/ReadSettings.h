@@ -20,6 +20,8 @@ struct ReadSettings {
     int ImSize = 0;
     bool ThumbStrech = false;
     bool UseIryoData = false;
+    bool BatchSplit = false;
+    int BatchSubNo = 0;
 
     static ReadSettings From(const TRegistory& settings);
     // Stores every value; true when the thumbnails must be redrawn (ImSize or ThumbStrech

@@ -225,6 +225,11 @@ void TRegistory::SetDefaults() {
     PdfImage = true;
     PdfKeyWord = false;
     PdfInsType = 0;
+    BatchSplit = false;
+    BatchSubNo = 0;
+    SkipBlankPages = false;
+    // Chosen by measurement on scanned blank and nearly blank pages.
+    BlankThreshold = 2;
 }
 
 std::string TRegistory::LoadSettings() {

@@ -121,6 +121,12 @@ public:
     bool PdfImage;
     bool PdfKeyWord;
     int PdfInsType;
+    // Settings files written before these existed do not hold them; missing, they keep
+    // their defaults.
+    bool BatchSplit; // the scanner folder is a stack of charts, cut at each cover sheet
+    int BatchSubNo;  // sub number of a chart of the stack: 1 the latest stored, else a new one
+    bool SkipBlankPages;
+    int BlankThreshold; // per mille of dark pixels below which a page is blank
 };
 
 } // namespace pendlar

@@ -308,9 +308,14 @@ bool LoadSettingsText(TRegistory& settings, std::string_view text, SettingsLoadF
             return false;
         }
         TRegistory loading = settings;
+        const TRegistory defaults;
         for (const auto& e : SettingsTable()) {
             auto it = section->Values.find(e.Name);
             if (it == section->Values.end()) {
+                if (e.MissingKeepsDefault) {
+                    e.Set(loading, e.Get(defaults));
+                    continue;
+                }
                 if (e.Type == SettingType::String) {
                     e.Set(loading, std::string());
                     continue;

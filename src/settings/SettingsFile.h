@@ -33,7 +33,8 @@ struct SettingsLoadFault {
 };
 
 // Loads the fields from a file text with the store's rules: a missing string reads as "",
-// a missing binary value leaves its field unchanged, and a text without the section, a
+// a missing binary value leaves its field unchanged, a missing value added after files were
+// in use (MissingKeepsDefault) takes its default, and a text without the section, a
 // line that is no value, any other missing value, a value of another type, an unparsable
 // value, a binary value longer than its record or a path piece that SettingValueFault
 // refuses fails the load. Returns false, with every field at its default and `fault` (when

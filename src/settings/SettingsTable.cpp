@@ -94,6 +94,12 @@ template <auto Member, int I> SettingEntry IntAt(const char* name) {
 
 using R = TRegistory;
 
+// A value appended after files without it were written.
+SettingEntry Added(SettingEntry e) {
+    e.MissingKeepsDefault = true;
+    return e;
+}
+
 const std::vector<SettingEntry>& Table() {
     static const std::vector<SettingEntry> table = {
         Str<&R::FileOpenDir>("FileOpenDir"),
@@ -192,6 +198,10 @@ const std::vector<SettingEntry>& Table() {
         Bool<&R::PdfImage>("PdfImage"),
         Bool<&R::PdfKeyWord>("PdfKeyWord"),
         Int<&R::PdfInsType>("PdfInsType"),
+        Added(Bool<&R::BatchSplit>("BatchSplit")),
+        Added(Int<&R::BatchSubNo>("BatchSubNo")),
+        Added(Bool<&R::SkipBlankPages>("SkipBlankPages")),
+        Added(Int<&R::BlankThreshold>("BlankThreshold")),
     };
     return table;
 }

@@ -29,6 +29,9 @@ struct SettingEntry {
     // The value becomes part of a folder or file name of a chart (L1Front … L4Back, HPCode,
     // KaCode).
     bool PathPiece = false;
+    // A value added after settings files were in use: a file without it still loads, and
+    // the value keeps its default.
+    bool MissingKeepsDefault = false;
 };
 
 // Every value in read and write order; `UseIryoData` appears twice, as stored.

@@ -13,6 +13,7 @@
 #include "util/Sjis.h"
 #include "util/UserInterface.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -78,6 +79,17 @@ void CheckSaveReady(FilingContext& c) {
     if (pendlar::CheckSaveReady(c.Settings.HeaderOut, c.Settings.FirstPage, c.Intake.Pages().size(),
                                 c.State.Mode != ChartFilingMode::None, c.Ui, c.Logs))
         c.Window.SetEnabled(FilingControl::SaveButton, true);
+}
+
+BatchSubNoPolicy BatchSubNoPolicyOf(int batchSubNo) {
+    return batchSubNo == 1 ? BatchSubNoPolicy::Latest : BatchSubNoPolicy::New;
+}
+
+long BatchSubNumber(BatchSubNoPolicy policy, const std::vector<long>& stored) {
+    if (stored.empty())
+        return 0;
+    const long largest = *std::max_element(stored.begin(), stored.end());
+    return policy == BatchSubNoPolicy::Latest ? largest : largest + 1;
 }
 
 void SubNoBtnClick(FilingContext& c) {

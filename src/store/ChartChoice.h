@@ -2,9 +2,18 @@
 // sets the filing mode), opening the chart in the PDF reader ("印刷") and erasing it.
 #pragma once
 
+#include <vector>
+
 namespace pendlar {
 
 struct FilingContext;
+
+// The sub number of a chart of a stack (BatchSubNo): Latest adds its pages to the chart
+// with the largest stored sub number, New files it one above that (0 when none is stored
+// for either). The result may be out of range (1000); the choice refuses it then.
+enum class BatchSubNoPolicy { New, Latest };
+BatchSubNoPolicy BatchSubNoPolicyOf(int batchSubNo); // 1 Latest, any other value New
+long BatchSubNumber(BatchSubNoPolicy policy, const std::vector<long>& stored);
 
 // SubNoBtn "選択": the sub number of VolNoEdit; a row in PDF_PATH means pages will be
 // added to that chart, none that a new chart will be filed.

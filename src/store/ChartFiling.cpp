@@ -140,6 +140,7 @@ std::string ChartDateText() {
 }
 
 void ClearScannerFolderAfterSave(FilingContext& context) {
+    context.Intake.ChartFiled();
     if (!context.Settings.FolderClear)
         return;
     // Only the pages this chart took in: a page after one the intake stopped at, a page

@@ -61,8 +61,9 @@ std::vector<SqlValue> KeywordParams(const std::string (&keywords)[8]);
 // The CARUTEDATE text of the current local date and time.
 std::string ChartDateText();
 
-// After a saved chart, when FolderClear is on: deletes the files this chart's intake took
-// in (PageIntake::TakenFiles) and nothing else of the scanner folder, lists it again and
+// After a saved chart: tells the intake the chart is filed (PageIntake::ChartFiled) and,
+// when FolderClear is on, deletes the files this chart's intake took in
+// (PageIntake::TakenFiles) and nothing else of the scanner folder, lists it again and
 // empties the page list and the thumbnails. A taken page that cannot be deleted stays
 // with an error-log line naming it.
 void ClearScannerFolderAfterSave(FilingContext& context);

@@ -6,6 +6,7 @@
 #include "record/FieldTable.h"
 #include "record/Keywords.h"
 #include "settings/Registory.h"
+#include "store/ChartChoice.h"
 #include "store/ChartDatabase.h"
 #include "store/FilingContext.h"
 #include "store/billing/IjiItemList.h"
@@ -236,9 +237,18 @@ void PidBtnClick(FilingContext& c) {
     }
     c.Window.ClearSubNumberItems();
     c.Window.SetSubNumberText("0");
+    std::vector<long> stored;
     for (; !carute.Eof(); carute.Next())
-        if (std::optional<std::string> sub = carute.FieldText("CARUTESUBNO"))
+        if (std::optional<std::string> sub = carute.FieldText("CARUTESUBNO")) {
             c.Window.AddSubNumberItem(*sub);
+            if (const std::optional<std::int32_t> n = ParseInt32(*sub))
+                stored.push_back(*n);
+        }
+    // A chart of a stack is offered the sub number of the batch policy, as the station
+    // files it; the clerk may still choose another.
+    if (c.Settings.BatchSplit)
+        c.Window.SetSubNumberText(
+            std::to_string(BatchSubNumber(BatchSubNoPolicyOf(c.Settings.BatchSubNo), stored)));
     c.Window.SetEnabled(FilingControl::SubNoBtn, true);
     c.Window.SetEnabled(FilingControl::VolNoEdit, true);
     c.Window.SetEnabled(FilingControl::PrintBtn, false);

@@ -304,5 +304,41 @@ TEST(SubNumberChoice, SaveWaitsForTheSecondPageWithoutAHeader) {
     EXPECT_TRUE(desk.Window.IsEnabled(FilingControl::LogBtn));
 }
 
+// With BatchSplit on, 確認 offers the sub number of the batch policy in VolNoEdit, as the
+// station files the chart; 選択 then takes it or what the clerk typed instead.
+TEST(SubNumberChoice, AChartOfAStackIsOfferedThePolicysSubNumber) {
+    struct Case {
+        bool Batch;
+        int Policy; // BatchSubNo
+        std::vector<long> Stored;
+        const char* Offered;
+        ChartFilingMode Mode; // after 選択 of the offered number
+    } cases[] = {
+        {false, 1, {0, 4}, "0", ChartFilingMode::Add},
+        {true, 0, {}, "0", ChartFilingMode::New},
+        {true, 1, {}, "0", ChartFilingMode::New},
+        {true, 0, {0, 4, 2}, "5", ChartFilingMode::New},
+        {true, 1, {0, 4, 2}, "4", ChartFilingMode::Add},
+        {true, 7, {3}, "4", ChartFilingMode::New}, // any value but 1 files a new chart
+        {true, 0, {999}, "1000", ChartFilingMode::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Offered) + (c.Batch ? " batch" : ""));
+        FilingDesk desk;
+        desk.Settings.BatchSplit = c.Batch;
+        desk.Settings.BatchSubNo = c.Policy;
+        for (long sub : c.Stored)
+            desk.PutChart(555, sub);
+        desk.ScanPages(2);
+        desk.Confirm("555");
+        EXPECT_EQ(desk.Window.SubNoText, c.Offered);
+        desk.Select(desk.Window.SubNoText);
+        EXPECT_EQ(desk.State.Mode, c.Mode);
+        EXPECT_EQ(desk.MessagesUtf8(), c.Mode == ChartFilingMode::None
+                                           ? Strings{"連番の範囲を越えています。"}
+                                           : Strings{});
+    }
+}
+
 } // namespace
 } // namespace pendlar::test

@@ -102,12 +102,15 @@ TEST_F(RegistoryTest, TableHasEveryValueInStoredOrder) {
     std::vector<std::string> names;
     for (const auto& e : SettingsTable())
         names.push_back(e.Name);
-    ASSERT_EQ(names.size(), 96u);
+    ASSERT_EQ(names.size(), 100u);
     EXPECT_EQ(names.front(), "FileOpenDir");
     EXPECT_EQ(names[14], "UseIryoData");
     EXPECT_EQ(names[84], "PolicyHelpFile");
     EXPECT_EQ(names[85], "UseIryoData");
-    EXPECT_EQ(names.back(), "PdfInsType");
+    EXPECT_EQ(names[95], "PdfInsType");
+    EXPECT_EQ(
+        std::vector<std::string>(names.begin() + 96, names.end()),
+        (std::vector<std::string>{"BatchSplit", "BatchSubNo", "SkipBlankPages", "BlankThreshold"}));
 }
 
 TEST_F(RegistoryTest, Defaults) {
@@ -209,6 +212,37 @@ TEST_F(RegistoryTest, LoadRulesForMissingAndMalformedValues) {
     EXPECT_TRUE(r.Koyomi);
 }
 
+// A file written before the batch and blank-page settings existed still loads whole; the
+// settings it does not hold keep their defaults (off, so the program behaves as before).
+TEST_F(RegistoryTest, FileFromBeforeTheAddedSettingsLoadsWithTheirDefaults) {
+    TRegistory base;
+    base.Quality = 55;
+    base.BatchSplit = true;
+    base.BatchSubNo = 1;
+    base.SkipBlankPages = true;
+    base.BlankThreshold = 9;
+    base.SaveSettings();
+    const std::string full = SavedText();
+    std::string old = full;
+    for (const char* name : {"BatchSplit", "BatchSubNo", "SkipBlankPages", "BlankThreshold"})
+        old = Edited(old, name, "");
+    WriteConf(old);
+    TRegistory r;
+    r.BatchSplit = true;
+    EXPECT_EQ(r.LoadSettings(), "");
+    EXPECT_EQ(r.Quality, 55);
+    EXPECT_FALSE(r.BatchSplit);
+    EXPECT_EQ(r.BatchSubNo, 0);
+    EXPECT_FALSE(r.SkipBlankPages);
+    EXPECT_EQ(r.BlankThreshold, 2);
+
+    // Present, they are read like any other value: a wrong one fails the load.
+    WriteConf(Edited(full, "BatchSubNo", "BatchSubNo:string=1\n"));
+    TRegistory damaged;
+    EXPECT_EQ(SjisToUtf8(damaged.LoadSettings()),
+              Warning(LineOf(full, "BatchSubNo"), "BatchSubNo の型が int ではありません。"));
+}
+
 TEST_F(RegistoryTest, ShortBinaryOverwritesOnlyItsBytes) {
     TRegistory base;
     base.SaveSettings();
@@ -233,7 +267,7 @@ TEST_F(RegistoryTest, FileWithoutTheSectionOrCutShortLoadsAsDefaultsWithAWarning
         {text.substr(0, text.find("\nQuality:") + 1), Warning(0, "Quality がありません。")},
         // The last line cut inside its name.
         {text.substr(0, text.size() - 9),
-         Warning(LineOf(text, "PdfInsType"), "「名前:型=値」の形ではありません。")},
+         Warning(LineOf(text, "BlankThreshold"), "「名前:型=値」の形ではありません。")},
     };
     for (const auto& c : cases) {
         WriteConf(c.file);

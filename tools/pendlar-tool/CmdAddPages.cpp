@@ -31,6 +31,8 @@ int RunAddPages(Args& args) {
 
     TRegistory settings;
     LoadToolSettings(settings);
+    // The whole scanner folder is one chart here; a stack is file-batch's.
+    settings.BatchSplit = false;
     if (front || end)
         settings.PdfInsType = front ? 0 : 1;
     FilingStation station(settings);

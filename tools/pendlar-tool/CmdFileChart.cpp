@@ -22,25 +22,6 @@ namespace {
 
 constexpr const char* kName = "file-chart";
 
-std::optional<QRFrameRect> ParseFrame(const std::string& text) {
-    int v[4];
-    std::size_t start = 0;
-    for (int i = 0; i < 4; ++i) {
-        const std::size_t comma = text.find(',', start);
-        if ((i < 3) != (comma != std::string::npos))
-            return std::nullopt;
-        const std::optional<int> n =
-            ParseInt(text.substr(start, i < 3 ? comma - start : std::string::npos), 0, 1000000);
-        if (!n)
-            return std::nullopt;
-        v[i] = *n;
-        start = comma + 1;
-    }
-    if (v[0] >= v[2] || v[1] >= v[3])
-        return std::nullopt;
-    return QRFrameRect{v[0], v[1], v[2], v[3]};
-}
-
 int RunFileChart(Args& args) {
     const std::optional<std::string> patientText = args.TakeOption("patient");
     const std::optional<std::string> frameText = args.TakeOption("qr-frame");
@@ -52,11 +33,13 @@ int RunFileChart(Args& args) {
     if (patientText.has_value() == frameText.has_value())
         return UsageError(kName, "give either --patient N or --qr-frame L,T,R,B");
     std::optional<QRFrameRect> frame;
-    if (frameText && !(frame = ParseFrame(*frameText)))
+    if (frameText && !(frame = ParseQRFrame(*frameText)))
         return UsageError(kName, "--qr-frame takes L,T,R,B with L < R and T < B");
 
     TRegistory settings;
     LoadToolSettings(settings);
+    // The whole scanner folder is one chart here; a stack is file-batch's.
+    settings.BatchSplit = false;
     FilingStation station(settings);
     if (!station.OpenDatabase())
         return station.FirstFailure(0, "the database cannot be opened");

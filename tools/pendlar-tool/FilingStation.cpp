@@ -5,9 +5,12 @@
 #include "store/ChartChoice.h"
 #include "store/PatientConfirm.h"
 #include "store/SaveChart.h"
+#include "util/FileSystem.h"
 #include "util/Sjis.h"
 
 #include <cstdio>
+
+#include <sqlite3.h>
 
 namespace pendlar::tool {
 namespace {
@@ -28,6 +31,25 @@ std::string OneLine(const std::string& sjisText) {
 }
 
 } // namespace
+
+std::optional<QRFrameRect> ParseQRFrame(const std::string& text) {
+    int v[4];
+    std::size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t comma = text.find(',', start);
+        if ((i < 3) != (comma != std::string::npos))
+            return std::nullopt;
+        const std::optional<int> n =
+            ParseInt(text.substr(start, i < 3 ? comma - start : std::string::npos), 0, 1000000);
+        if (!n)
+            return std::nullopt;
+        v[i] = *n;
+        start = comma + 1;
+    }
+    if (v[0] >= v[2] || v[1] >= v[3])
+        return std::nullopt;
+    return QRFrameRect{v[0], v[1], v[2], v[3]};
+}
 
 MsgResult StationUserInterface::Message(const std::string& text, const std::string& caption,
                                         MsgIcon icon, MsgButtons buttons) {
@@ -61,11 +83,17 @@ FilingStation::FilingStation(TRegistory& settings)
     }
 }
 
-std::optional<int> FilingStation::IntakeStopped() const {
+std::optional<std::string> FilingStation::IntakeFailure() const {
     const std::optional<PageIntake::IntakeFailure>& failure = Intake.LastFailure();
     if (!failure)
         return std::nullopt;
-    return Fail(SjisToUtf8(failure->File) + ": " + OneLine(failure->Message));
+    return SjisToUtf8(failure->File) + ": " + OneLine(failure->Message);
+}
+
+std::optional<int> FilingStation::IntakeStopped() const {
+    if (std::optional<std::string> failure = IntakeFailure())
+        return Fail(*failure);
+    return std::nullopt;
 }
 
 bool FilingStation::OpenDatabase() {
@@ -74,14 +102,13 @@ bool FilingStation::OpenDatabase() {
            OpenDatabaseResult::CloseProgram;
 }
 
-std::optional<int> FilingStation::ConfirmAndChoose(const std::string& patient,
-                                                   const std::string& sub, const char* cannotSave) {
+std::optional<std::string> FilingStation::Confirm(const std::string& patient) {
     Window.PatientText = patient;
-    std::size_t before = Ui.Messages.size();
+    const std::size_t before = Ui.Messages.size();
     const std::size_t logged = Logs.Error.Lines().size();
     PidBtnClick(context_);
     if (!Window.IsEnabled(FilingControl::SubNoBtn))
-        return FirstFailure(before, "the patient number was not confirmed");
+        return FailureText(before, "the patient number was not confirmed");
     // A billing record that could not be taken over (a wrong key, a damaged record) leaves
     // the header empty; nobody is here to type it, so the station stops at that failure
     // instead of at whatever later check the empty header fails.
@@ -89,19 +116,33 @@ std::optional<int> FilingStation::ConfirmAndChoose(const std::string& patient,
     for (std::size_t i = before; i < Ui.Messages.size(); ++i)
         importFailed = importFailed || Ui.Messages[i].Icon == MsgIcon::Error;
     if (importFailed)
-        return FirstFailure(before, "the billing record was not taken over", false);
-    Window.SubNoText = sub;
-    before = Ui.Messages.size();
-    SubNoBtnClick(context_);
-    if (!Window.IsEnabled(FilingControl::SaveButton))
-        return FirstFailure(before, cannotSave);
+        return FailureText(before, "the billing record was not taken over", false);
     return std::nullopt;
 }
 
-int FilingStation::Save(const char* notSaved) {
+std::optional<std::string> FilingStation::Choose(const std::string& sub, const char* cannotSave) {
+    Window.SubNoText = sub;
+    const std::size_t before = Ui.Messages.size();
+    SubNoBtnClick(context_);
+    if (!Window.IsEnabled(FilingControl::SaveButton))
+        return FailureText(before, cannotSave);
+    return std::nullopt;
+}
+
+std::optional<int> FilingStation::ConfirmAndChoose(const std::string& patient,
+                                                   const std::string& sub, const char* cannotSave) {
+    std::optional<std::string> failure = Confirm(patient);
+    if (!failure)
+        failure = Choose(sub, cannotSave);
+    if (failure)
+        return Fail(*failure);
+    return std::nullopt;
+}
+
+std::optional<std::string> FilingStation::SaveChart(const char* notSaved) {
     const std::size_t savedBefore = Logs.Save.Lines().size();
     const std::size_t messagesBefore = Ui.Messages.size();
-    SaveChart(context_);
+    pendlar::SaveChart(context_);
     // An add that only replaces the keywords writes no chart-saved line; it ends with the
     // information "保存しました。" like a stored chart.
     bool reportedSaved = Logs.Save.Lines().size() > savedBefore;
@@ -109,15 +150,43 @@ int FilingStation::Save(const char* notSaved) {
         if (Ui.Messages[i].Icon == MsgIcon::Information)
             reportedSaved = true;
     if (!reportedSaved)
-        return FirstFailure(messagesBefore, notSaved);
+        return FailureText(messagesBefore, notSaved);
     for (std::size_t i = savedBefore; i < Logs.Save.Lines().size(); ++i)
         std::printf("%s\n", SjisToUtf8(Logs.Save.Lines()[i]).c_str());
+    return std::nullopt;
+}
+
+int FilingStation::Save(const char* notSaved) {
+    if (std::optional<std::string> failure = SaveChart(notSaved))
+        return Fail(*failure);
     return kOk;
+}
+
+void FilingStation::NextChart() {
+    Window.ClearRecord();
+    const int addFiles = State.AddFileCounter;
+    State = FilingState{};
+    State.AddFileCounter = addFiles;
+}
+
+bool FilingStation::DatabaseWritable() {
+    Database& db = Db.CaruteDatabase;
+    // A connection keeps working on a file that was deleted under it.
+    if (!FileExists(db.FileName()))
+        return false;
+    // A flow that failed may have left its transaction open; the probe needs its own.
+    if (db.Handle() && !sqlite3_get_autocommit(db.Handle()))
+        db.RollbackTransaction();
+    if (!db.BeginImmediateTransaction())
+        return false;
+    db.RollbackTransaction();
+    return true;
 }
 
 // The window names the faulty field in its status bar; without a window it follows the
 // message in brackets, so that an administrator can mend the record or the settings.
-int FilingStation::FirstFailure(std::size_t from, const char* fallback, bool withStatus) const {
+std::string FilingStation::FailureText(std::size_t from, const char* fallback,
+                                       bool withStatus) const {
     for (std::size_t i = from; i < Ui.Messages.size(); ++i) {
         const auto& m = Ui.Messages[i];
         if (m.Icon == MsgIcon::Error || m.Icon == MsgIcon::Warning) {
@@ -128,12 +197,16 @@ int FilingStation::FirstFailure(std::size_t from, const char* fallback, bool wit
                     text += SjisToUtf8(Ui.Status[0]) + ": ";
                 text += SjisToUtf8(Ui.Status[1]) + ")";
             }
-            return Fail(text);
+            return text;
         }
     }
     if (!Ui.Status[1].empty())
-        return FailSjis(Ui.Status[1]);
-    return Fail(fallback);
+        return SjisToUtf8(Ui.Status[1]);
+    return fallback;
+}
+
+int FilingStation::FirstFailure(std::size_t from, const char* fallback, bool withStatus) const {
+    return Fail(FailureText(from, fallback, withStatus));
 }
 
 } // namespace pendlar::tool

@@ -32,6 +32,9 @@ public:
                       MsgButtons buttons) override;
 };
 
+// "--qr-frame L,T,R,B": a frame of first-page pixels with L < R and T < B, or nullopt.
+std::optional<QRFrameRect> ParseQRFrame(const std::string& text);
+
 class FilingStation {
 public:
     // `settings` are loaded (and adjusted) by the caller and outlive the station.
@@ -41,19 +44,39 @@ public:
 
     // Opens the database the settings name; false when it cannot be opened.
     bool OpenDatabase();
-    // 確認 for the patient number and 選択 for the sub number (both Shift-JIS). nullopt
-    // when the chart can be saved; otherwise the exit status after the first failure,
-    // with `cannotSave` when the flows said nothing.
+
+    // Each step as the button does it. nullopt when it succeeded; otherwise the message
+    // that stopped it (UTF-8, one line), as FailureText gives it.
+    // 確認 for the patient number (Shift-JIS).
+    std::optional<std::string> Confirm(const std::string& patient);
+    // 選択 for the sub number (Shift-JIS); `cannotSave` when the flows said nothing.
+    std::optional<std::string> Choose(const std::string& sub, const char* cannotSave);
+    // 保存: prints the chart-saved lines on standard output.
+    std::optional<std::string> SaveChart(const char* notSaved);
+    // After an intake: the page it stopped at and the intake's message; nullopt when it
+    // took every page.
+    std::optional<std::string> IntakeFailure() const;
+    // Ready for the next chart of a run, as a new station would be: the chart record and
+    // the window reset, no patient confirmed (the numbers of the add files keep counting).
+    void NextChart();
+    // Whether the database can be written now: false when another program holds it past
+    // the busy wait, or its file is gone or cannot be opened. A chart that failed while it
+    // cannot be written failed for the database, not for itself.
+    bool DatabaseWritable();
+
+    // The same steps for a command that files one chart: the exit status, with the message
+    // on standard error.
     std::optional<int> ConfirmAndChoose(const std::string& patient, const std::string& sub,
                                         const char* cannotSave);
-    // 保存: prints the chart-saved lines and returns the exit status.
     int Save(const char* notSaved);
-    // The exit status for the first warning or error shown since message `from`, followed
-    // by the status bar in brackets when `withStatus` (where the window names the field).
-    int FirstFailure(std::size_t from, const char* fallback, bool withStatus = true) const;
-    // After an intake: the exit status when it stopped at a page (the page and the
-    // intake's message on standard error), nullopt when it took every page.
     std::optional<int> IntakeStopped() const;
+
+    // The first warning or error shown since message `from`, followed by the status bar in
+    // brackets when `withStatus` (where the window names the field); else status panel 1;
+    // else `fallback`.
+    std::string FailureText(std::size_t from, const char* fallback, bool withStatus = true) const;
+    // The exit status for it, the text on standard error.
+    int FirstFailure(std::size_t from, const char* fallback, bool withStatus = true) const;
 
     TRegistory& Settings;
     TLogs Logs;

@@ -132,6 +132,7 @@ void IntakePanels::ConnectCommands(const IntakeCommands& c) {
     on(c.TwainSourceMenu, [in] { in->TwainSourceMenuClick(); });
     on(c.TwainReadMenu, [in] { in->TwainReadMenuClick(); });
     on(c.ScanFolderClear, [in] { in->ScanFolderClearClick(); });
+    on(c.ReviewMenu, [in] { in->ReviewMoveClick(); });
     on(c.PageDeleteMenu, [in] { in->PageDeleteMenuClick(); });
     on(c.PageRedispMenu, [in] { in->PageRedispMenuClick(); });
     if (c.TwainReadMenu) {

@@ -33,6 +33,7 @@ struct IntakeCommands {
     QAction *ImageRead = nullptr, *ImageAdd = nullptr, *ReadFiles = nullptr;
     QAction *TwainSourceMenu = nullptr, *TwainReadMenu = nullptr;
     QAction *ScanFolderClear = nullptr, *PageDeleteMenu = nullptr, *PageRedispMenu = nullptr;
+    QAction* ReviewMenu = nullptr;
     QAction* ReadImage = nullptr;
     TReadSet* ReadSet = nullptr;
 };

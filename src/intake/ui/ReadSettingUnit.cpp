@@ -46,6 +46,15 @@ TReadSet::TReadSet(QWidget* parent) : QDialog(parent) {
     ScanPathDisp->setObjectName("ScanPathDisp");
     ScanPathDisp->setReadOnly(true);
     left->addWidget(ScanPathDisp);
+    // What the scanner folder holds: one chart, or a stack of charts each headed by its
+    // cover sheet.
+    BatchCheck = new QCheckBox(Utf8Text("表紙ごとにカルテを分ける。"));
+    BatchCheck->setObjectName("BatchCheck");
+    left->addWidget(BatchCheck);
+    BatchSubRadio = new RadioGroup(Utf8Text("一括取込の連番"),
+                                   {Utf8Text("新しい連番"), Utf8Text("最新の連番に追加")});
+    BatchSubRadio->setObjectName("BatchSubRadio");
+    left->addWidget(BatchSubRadio);
     columns->addLayout(left, 1);
 
     auto* right = new QVBoxLayout;
@@ -117,6 +126,7 @@ TReadSet::TReadSet(QWidget* parent) : QDialog(parent) {
     });
     IdGetRadio->OnClick = [this] { IdGetRadioClick(); };
     connect(DicomBox, &QCheckBox::clicked, this, [this] { DicomBoxClick(); });
+    connect(BatchCheck, &QCheckBox::clicked, this, [this] { BatchCheckClick(); });
 }
 
 void TReadSet::SelectFolder(const QString& folder) {
@@ -139,6 +149,10 @@ void TReadSet::IdGetRadioClick() {
 
 void TReadSet::DicomBoxClick() {
     DicomTextBox->setEnabled(DicomBox->isChecked());
+}
+
+void TReadSet::BatchCheckClick() {
+    BatchSubRadio->setEnabled(BatchCheck->isChecked());
 }
 
 void TReadSet::Load(const ReadSettings& v) {
@@ -164,6 +178,9 @@ void TReadSet::Load(const ReadSettings& v) {
     ImSizeRadio->SetItemIndex(v.ImSize);
     ThumbCheck->setChecked(v.ThumbStrech);
     UseIryoJyoho->setChecked(v.UseIryoData);
+    BatchCheck->setChecked(v.BatchSplit);
+    BatchSubRadio->SetItemIndex(v.BatchSubNo == 1 ? 1 : 0);
+    BatchCheckClick();
 }
 
 void TReadSet::Store(ReadSettings& v) const {
@@ -184,6 +201,8 @@ void TReadSet::Store(ReadSettings& v) const {
     v.ImSize = std::max(ImSizeRadio->ItemIndex(), 0);
     v.ThumbStrech = ThumbCheck->isChecked();
     v.UseIryoData = UseIryoJyoho->isChecked();
+    v.BatchSplit = BatchCheck->isChecked();
+    v.BatchSubNo = std::max(BatchSubRadio->ItemIndex(), 0);
 }
 
 bool TReadSet::Execute(ReadSettings& values) {

@@ -39,6 +39,9 @@ public:
     RadioGroup* ImSizeRadio;
     QCheckBox* ThumbCheck;
     QCheckBox* UseIryoJyoho;
+    // A stack of charts in the scanner folder, and the sub number of each of its charts.
+    QCheckBox* BatchCheck;
+    RadioGroup* BatchSubRadio;
     QStatusBar* StatusBar1;
 
 private:
@@ -46,6 +49,7 @@ private:
     QString SelectedFolder() const;
     void IdGetRadioClick();
     void DicomBoxClick();
+    void BatchCheckClick();
 };
 
 } // namespace pendlar

@@ -329,6 +329,8 @@ TEST_F(IntakeUi, ReadSetRoundTripAndEnablingRules) {
     v.DicomType = false;
     v.ImSize = 3;
     v.IdNoPosition = 5;
+    v.BatchSplit = true;
+    v.BatchSubNo = 1;
     dialog.Load(v);
     EXPECT_EQ(dialog.ScanPathDisp->text().toStdString(), (dir.Path() / "scan").string());
     EXPECT_TRUE(dialog.PosSpin->isEnabled());
@@ -341,6 +343,8 @@ TEST_F(IntakeUi, ReadSetRoundTripAndEnablingRules) {
     EXPECT_EQ(back.ImSize, 3);
     EXPECT_EQ(back.IdNoPosition, 5);
     EXPECT_FALSE(back.DicomType);
+    EXPECT_TRUE(back.BatchSplit);
+    EXPECT_EQ(back.BatchSubNo, 1);
 
     v.IdNoGet = 0;
     dialog.Load(v);
@@ -348,6 +352,12 @@ TEST_F(IntakeUi, ReadSetRoundTripAndEnablingRules) {
     EXPECT_FALSE(dialog.QRSpin->isReadOnly());
     dialog.DicomBox->click();
     EXPECT_TRUE(dialog.DicomTextBox->isEnabled());
+    // The sub-number policy matters only for a stack.
+    EXPECT_TRUE(dialog.BatchSubRadio->isEnabled());
+    dialog.BatchCheck->click();
+    EXPECT_FALSE(dialog.BatchSubRadio->isEnabled());
+    dialog.Store(back);
+    EXPECT_FALSE(back.BatchSplit);
 
     TDeleteWarningForm warning;
     QTimer::singleShot(0, &warning, [&] { warning.CancelBtn->click(); });

@@ -1,0 +1,76 @@
+// A scanner folder that holds a stack of charts, each headed by its cover sheet, cut into
+// charts: every page the cover-sheet check takes for a cover sheet starts a chart that runs
+// up to the next one.
+//
+// A page whose zone shows a symbol that does not read (CoverSheetKind::Unreadable) starts a
+// chart too: were it taken for an ordinary page, its chart's pages would join the chart
+// before it, under another patient's number. Pages before the first cover sheet form a
+// chart of their own, without a patient.
+#pragma once
+
+#include "intake/coversheet/CoverSheet.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pendlar {
+
+class TRegistory;
+
+struct BatchChart {
+    std::vector<std::string> Files; // names (Shift-JIS) as listed, in intake order
+    // The verdict on its first page: Cover or Unreadable, or NotCover for the pages before
+    // the first cover sheet.
+    CoverSheetVerdict Cover;
+};
+
+// A file as it was seen: its size and modification time.
+struct FileStamp {
+    std::uintmax_t Size = 0;
+    std::int64_t Modified = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+// nullopt when the file cannot be looked at.
+std::optional<FileStamp> FileStampOf(const std::string& sjisPath);
+
+// Why a chart of a stack has no patient number (UTF-8), shown by the window and written to
+// the review folder by the station; nullptr for a chart whose cover sheet read.
+const char* NoPatientReason(const BatchChart& chart);
+
+// The verdict on one page, by its name as listed.
+using CoverSheetCheckFn = std::function<CoverSheetVerdict(const std::string& name)>;
+
+// Cuts `order` (names in intake order) into charts, asking `check` once for every page, in
+// order. No page: no chart.
+std::vector<BatchChart> SplitIntoCharts(const std::vector<std::string>& order,
+                                        const CoverSheetCheckFn& check);
+
+// The verdicts on the files of a folder, kept between intakes: a file is checked again only
+// when its size or modification time changed, or when the folder, the settings or the
+// drawn frame differ from those of the last check. Taking the charts of a stack one by one
+// thus checks every page once.
+class CoverSheetChecks {
+public:
+    // Checks the files of `names` (in `sjisFolder`) that have no valid verdict, on `threads`
+    // worker threads (0 one per processor, 1 on the calling thread), each with a decoder of
+    // its own; the verdicts of files not named are forgotten.
+    void Check(const std::string& sjisFolder, const std::vector<std::string>& names,
+               const TRegistory& settings, const std::optional<CoverSheetZone>& frame, int threads);
+    // The verdict of a file named in the last Check (NotCover for any other name).
+    CoverSheetVerdict Verdict(const std::string& name) const;
+
+private:
+    struct Entry {
+        // nullopt: the file could not be looked at, and is checked every time.
+        std::optional<FileStamp> When;
+        CoverSheetVerdict Verdict;
+    };
+    std::string context_; // the folder, the settings and the frame the verdicts hold for
+    std::map<std::string, Entry> entries_;
+};
+
+} // namespace pendlar

@@ -4,6 +4,7 @@
 #include "intake/PatientNumber.h"
 #include "intake/ReviewFolder.h"
 #include "intake/ThumbnailQueue.h"
+#include "intake/blank/BlankPage.h"
 #include "intake/codecs/ImageFile.h"
 #include "intake/dicom/DicomImage.h"
 #include "logs/Logs.h"
@@ -11,6 +12,7 @@
 #include "settings/Registory.h"
 #include "util/DirFile.h"
 #include "util/FileSystem.h"
+#include "util/OrderedWorkQueue.h"
 #include "util/Profile.h"
 #include "util/Sjis.h"
 #include "util/TextHelpers.h"
@@ -335,7 +337,17 @@ void PageIntake::ScannerReadClick(bool addPages) {
                     const auto it = filed_.find(name);
                     return it != filed_.end() && FileStampOf(PageFile(name)) == it->second;
                 });
+            blankLeftOut_ = 0;
+            blankFolder_.clear();
+            if (settings_.SkipBlankPages)
+                LeaveOutBlankPages(names);
+            // Said after the page count: the clerk sees at once that pages were left out.
+            const std::string blankNote =
+                blankLeftOut_ > 0
+                    ? SjisOf("白紙 ") + std::to_string(blankLeftOut_) + SjisOf(" 枚を除外")
+                    : std::string();
             if (names.empty()) {
+                ui_.SetStatus(0, blankNote);
                 SetStatus(1, "読込みファイルが指定されていません。");
                 messageStays = true;
             } else {
@@ -351,9 +363,10 @@ void PageIntake::ScannerReadClick(bool addPages) {
                         host_.SetPatientNumber({});
                 }
                 TakePages(order, addPages);
+                std::string count = std::to_string(pages_.size());
                 if (batchChart_)
-                    ui_.SetStatus(0, std::to_string(pages_.size()) + SjisOf("　残り ") +
-                                         std::to_string(batchLeft_) + SjisOf(" 件"));
+                    count += SjisOf("　残り ") + std::to_string(batchLeft_) + SjisOf(" 件");
+                ui_.SetStatus(0, blankNote.empty() ? count : count + SjisOf("　") + blankNote);
             }
         }
     } catch (const std::exception& e) {
@@ -366,6 +379,49 @@ void PageIntake::ScannerReadClick(bool addPages) {
     host_.ActivatePageCheckTab();
     if (!messageStays)
         SetStatus(1, "患者番号を入力してください。");
+}
+
+void PageIntake::LeaveOutBlankPages(std::vector<std::string>& names) {
+    // A page judged once is not judged again while it stays as it was: a stack taken chart
+    // by chart lists the whole folder at every intake.
+    std::vector<std::string> toJudge;
+    for (const std::string& name : names) {
+        const auto it = notBlank_.find(name);
+        if (it == notBlank_.end() || FileStampOf(PageFile(name)) != it->second)
+            toJudge.push_back(name);
+    }
+    const BlankPageOptions options{settings_.BlankThreshold};
+    OrderedWorkQueue<BlankPageVerdict> queue(thumbnailThreads_);
+    std::size_t submitted = 0;
+    std::vector<std::string> blank;
+    for (const std::string& name : toJudge) {
+        while (submitted < toJudge.size() && queue.Pending() < queue.Window()) {
+            queue.Submit([path = PageFile(toJudge[submitted]), options] {
+                return AssessPageFile(path, options);
+            });
+            ++submitted;
+        }
+        if (queue.Take().Blank)
+            blank.push_back(name);
+        else if (const std::optional<FileStamp> stamp = FileStampOf(PageFile(name)))
+            notBlank_[name] = *stamp;
+    }
+    if (blank.empty())
+        return;
+    // Never deleted: a page taken for blank by mistake is waiting in review.
+    const ReviewMove moved =
+        MoveBlankPagesToReview(settings_.ScannerDir, blank, std::time(nullptr));
+    if (!moved.Error.empty())
+        logs_.AddErrorLog("** Blank Page Move Error " + Utf8ToSjisLossy(moved.Error));
+    // A page that could not be moved stays in the chart rather than out of sight.
+    std::erase_if(names, [&](const std::string& name) {
+        const bool gone = std::find(blank.begin(), blank.end(), name) != blank.end() &&
+                          !FileExists(PageFile(name));
+        blankLeftOut_ += gone ? 1 : 0;
+        return gone;
+    });
+    if (blankLeftOut_ > 0)
+        blankFolder_ = moved.Folder;
 }
 
 std::vector<std::string> PageIntake::BatchChartOrder(const std::vector<std::string>& order,

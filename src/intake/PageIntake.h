@@ -167,6 +167,11 @@ public:
     const std::optional<BatchChart>& BatchChartTaken() const { return batchChart_; }
     // The charts of the stack after the one taken.
     int BatchChartsLeft() const { return batchLeft_; }
+    // With SkipBlankPages on: how many blank pages the last scanner-folder intake left out
+    // of the folder's pages, and the review folder it moved them to (Shift-JIS; empty when
+    // it left none out).
+    int BlankPagesLeftOut() const { return blankLeftOut_; }
+    const std::string& BlankPagesFolder() const { return blankFolder_; }
     // The frame the cover-sheet check uses while none is drawn on the QR-frame tab (a
     // station's --qr-frame); nullopt: the symbol's place in the cover-sheet layout.
     void SetCoverSheetFrame(const std::optional<CoverSheetZone>& frame) { stationFrame_ = frame; }
@@ -259,6 +264,9 @@ private:
     std::vector<std::string> BatchChartOrder(const std::vector<std::string>& order, bool addPages);
     // Status panel 1 names the page the intake stopped at; false when it stopped at none.
     bool ShowFailedPage();
+    // With SkipBlankPages on: moves the blank pages among `names` (as listed in the scanner
+    // folder) into a review folder and takes them out of `names`.
+    void LeaveOutBlankPages(std::vector<std::string>& names);
 
     TRegistory& settings_;
     TLogs& logs_;
@@ -275,7 +283,10 @@ private:
     std::optional<CoverSheetZone> stationFrame_;
     CoverSheetCheckFn coverCheck_;
     CoverSheetChecks coverChecks_;
-    std::map<std::string, FileStamp> filed_; // by file name
+    std::map<std::string, FileStamp> filed_;    // by file name
+    std::map<std::string, FileStamp> notBlank_; // pages judged to carry something, by name
+    int blankLeftOut_ = 0;
+    std::string blankFolder_;
     std::optional<IntakeFailure> lastFailure_;
     ThumbnailImageList thumbs_;
     std::vector<ViewItem> items_;

@@ -118,14 +118,12 @@ std::string CopyAcross(const fs::path& from, const fs::path& to) {
     return "";
 }
 
-} // namespace
-
-ReviewMove MoveToReview(const std::string& sjisScannerDir, const std::vector<std::string>& names,
-                        long patient, const std::string& utf8Reason, std::time_t now) {
+// Moves the files into a new folder of review named `name` (or with "-2", "-3" …), after
+// writing its reason.txt.
+ReviewMove MoveInto(const std::string& sjisScannerDir, const std::vector<std::string>& names,
+                    const std::string& name, const std::string& utf8Reason) {
     ReviewMove result;
     const fs::path scanner = FsPath(WithoutTrailingSlash(sjisScannerDir));
-    const std::string name =
-        Stamp(now) + "-" + (patient > 0 ? std::to_string(patient) : std::string("unknown"));
     const fs::path folder = MakeChartFolder(scanner / "review", name, result.Error);
     if (folder.empty())
         return result;
@@ -153,6 +151,23 @@ ReviewMove MoveToReview(const std::string& sjisScannerDir, const std::vector<std
         }
     }
     return result;
+}
+
+} // namespace
+
+ReviewMove MoveToReview(const std::string& sjisScannerDir, const std::vector<std::string>& names,
+                        long patient, const std::string& utf8Reason, std::time_t now) {
+    return MoveInto(sjisScannerDir, names,
+                    Stamp(now) + "-" +
+                        (patient > 0 ? std::to_string(patient) : std::string("unknown")),
+                    utf8Reason);
+}
+
+ReviewMove MoveBlankPagesToReview(const std::string& sjisScannerDir,
+                                  const std::vector<std::string>& names, std::time_t now) {
+    return MoveInto(sjisScannerDir, names, "blank-" + Stamp(now),
+                    "白紙と判定して取込から除いたページです（設定 SkipBlankPages）。"
+                    "必要なページは、スキャナフォルダーへ戻してから取り込んでください。");
 }
 
 } // namespace pendlar

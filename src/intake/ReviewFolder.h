@@ -28,4 +28,9 @@ struct ReviewMove {
 ReviewMove MoveToReview(const std::string& sjisScannerDir, const std::vector<std::string>& names,
                         long patient, const std::string& utf8Reason, std::time_t now);
 
+// Moves pages the intake found blank (SkipBlankPages) the same way into a new folder
+// review/blank-<yyyymmdd-HHMMSS>[-n], with a reason.txt that says how to get a page back.
+ReviewMove MoveBlankPagesToReview(const std::string& sjisScannerDir,
+                                  const std::vector<std::string>& names, std::time_t now);
+
 } // namespace pendlar

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -393,6 +394,69 @@ TEST_F(Intake, TwainReadFailuresAreToldInTheStatusBarAndTheErrorLog) {
     EXPECT_TRUE(ui.Messages.empty());
     EXPECT_FALSE(std::filesystem::exists(scan / "b.jpg"));
     EXPECT_FALSE(std::filesystem::exists(scan / "c.jpg"));
+}
+
+// ---------------------------------------------------------------- blank pages
+
+// A4 at 100 dpi in grey, with light sensor noise; `mark` draws what makes it a page.
+void BlankishPage(const std::filesystem::path& file, const std::function<void(Bitmap&)>& mark) {
+    Bitmap b(827, 1169, PixelFormat::Bits8);
+    std::uint32_t seed = 7;
+    for (std::uint8_t& v : b.Data()) {
+        seed = seed * 1103515245u + 12345u;
+        v = static_cast<std::uint8_t>(236 + (seed >> 16) % 9);
+    }
+    mark(b);
+    ASSERT_TRUE(SaveImageFile(b, file.string(), {85}));
+}
+
+void DarkRect(Bitmap& b, int x, int y, int w, int h) {
+    for (int r = y; r < y + h; ++r)
+        std::fill(b.Row(r) + x, b.Row(r) + x + w, std::uint8_t{40});
+}
+
+// With SkipBlankPages on, the blank backs leave the intake for review/blank-<stamp>/ (never
+// deleted), a page with one line stays, and the status bar says how many were left out;
+// off, every page is taken as before.
+TEST_F(Intake, BlankPagesGoToReviewOnlyWhenAsked) {
+    const auto nothing = [](Bitmap&) {};
+    BlankishPage(scan / "1.jpg", [](Bitmap& b) { DarkRect(b, 100, 100, 600, 40); });
+    BlankishPage(scan / "2.jpg", nothing);
+    BlankishPage(scan / "3.jpg", [](Bitmap& b) { DarkRect(b, 200, 580, 300, 2); });
+    BlankishPage(scan / "4.jpg", nothing);
+    const std::string blankBytes = test::ReadFile(scan / "2.jpg");
+
+    intake.ScannerReadClick(false);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"1.jpg", "2.jpg", "3.jpg", "4.jpg"}));
+    EXPECT_EQ(intake.BlankPagesLeftOut(), 0);
+
+    reg.SkipBlankPages = true;
+    intake.ScannerReadClick(false);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"1.jpg", "3.jpg"}));
+    EXPECT_EQ(ui.Status[0], "2" + S("　白紙 2 枚を除外"));
+    EXPECT_EQ(intake.TakenFiles().size(), 2u);
+    ASSERT_EQ(intake.BlankPagesLeftOut(), 2);
+    const std::filesystem::path review = intake.BlankPagesFolder();
+    EXPECT_EQ(review.parent_path(), scan / "review");
+    EXPECT_TRUE(review.filename().string().starts_with("blank-")) << review;
+    EXPECT_EQ(test::ReadFile(review / "2.jpg"), blankBytes);
+    EXPECT_TRUE(std::filesystem::exists(review / "4.jpg"));
+    EXPECT_NE(test::ReadFile(review / "reason.txt").find("SkipBlankPages"), std::string::npos);
+
+    // Nothing blank left: the next intake leaves nothing out and says nothing of it.
+    intake.ScannerReadClick(false);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"1.jpg", "3.jpg"}));
+    EXPECT_EQ(ui.Status[0], "2");
+    EXPECT_EQ(intake.BlankPagesLeftOut(), 0);
+
+    // A folder of blank backs alone: nothing to take, and the count still shown.
+    std::filesystem::remove(scan / "1.jpg");
+    std::filesystem::remove(scan / "3.jpg");
+    BlankishPage(scan / "5.jpg", nothing);
+    intake.ScannerReadClick(false);
+    EXPECT_TRUE(intake.Pages().empty());
+    EXPECT_EQ(ui.Status[0], S("白紙 1 枚を除外"));
+    EXPECT_EQ(ui.Status[1], S("読込みファイルが指定されていません。"));
 }
 
 // ---------------------------------------------------------------- DICOM pages

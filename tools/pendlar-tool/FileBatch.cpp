@@ -104,6 +104,12 @@ int RunFileBatchOnce(TRegistory& settings, StationLogs& logs,
         station.NextChart();
         const std::size_t messagesBefore = station.Ui.Messages.size();
         intake.ScannerReadClick(false);
+        // Blank pages leave the folder at the first intake of a run, all at once.
+        if (intake.BlankPagesLeftOut() > 0) {
+            std::printf("BLANK %s: %d pages left out\n",
+                        SjisToUtf8(intake.BlankPagesFolder()).c_str(), intake.BlankPagesLeftOut());
+            std::fflush(stdout);
+        }
         const std::optional<BatchChart> chart = intake.BatchChartTaken();
         if (!chart) {
             // An empty folder is a run with nothing to do; anything else stopped the intake.

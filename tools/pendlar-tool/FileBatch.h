@@ -5,7 +5,8 @@
 // files one; a chart that cannot be filed goes whole into review/<stamp>-<patient or
 // unknown>/ inside the scanner folder with reason.txt, and the run goes on with the next
 // chart. One line per chart on standard output: the chart-saved line, or
-// "REVIEW <folder>: <message>".
+// "REVIEW <folder>: <message>"; with SkipBlankPages on, the blank pages left out are moved
+// into review/blank-<stamp>/ first, with the line "BLANK <folder>: <n> pages left out".
 #pragma once
 
 #include "intake/coversheet/CoverSheet.h"

@@ -363,7 +363,9 @@ void TMainForm::BuildStatusBar() {
     StatusBar1->setObjectName("StatusBar1");
     StatusPanel0 = new QLabel(StatusBar1);
     StatusPanel0->setObjectName("StatusPanel0");
-    StatusPanel0->setFixedWidth(100);
+    // The page count fits the panel's 100 pixels; what a stack or the blank pages add to it
+    // ("残り N 件", "白紙 N 枚を除外") widens it rather than being cut.
+    StatusPanel0->setMinimumWidth(100);
     StatusPanel1 = new QLabel(StatusBar1);
     StatusPanel1->setObjectName("StatusPanel1");
     // The second panel carries the one-line prompts; it takes the rest of the bar so that

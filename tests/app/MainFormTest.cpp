@@ -134,7 +134,8 @@ TEST(ProgramEntry, CreatesEveryWindowOnceInOrderWithItsCaption) {
     EXPECT_FALSE(m.IdEdit->testAttribute(Qt::WA_InputMethodEnabled));
     for (QLineEdit* e : {m.StatusMess1, m.StatusMess2, m.StatusMess3})
         EXPECT_TRUE(e->isReadOnly());
-    EXPECT_EQ(m.StatusPanel0->width(), 100);
+    EXPECT_EQ(m.StatusPanel0->minimumWidth(), 100);
+    EXPECT_EQ(m.StatusPanel0->maximumWidth(), QWIDGETSIZE_MAX) << "a longer text widens it";
     // The start panel stands in place of the tabs.
     EXPECT_TRUE(m.PageControl->isHidden());
     EXPECT_FALSE(m.Commercial->isHidden());

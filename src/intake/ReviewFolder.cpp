@@ -1,5 +1,6 @@
 #include "intake/ReviewFolder.h"
 
+#include "util/DateTime.h"
 #include "util/FileSystem.h"
 #include "util/Sjis.h"
 #include "util/TextHelpers.h"
@@ -18,14 +19,6 @@ namespace pendlar {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Stamp(std::time_t now) {
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
 
 // Makes a folder of its own under `review`: the name, or the name with "-2", "-3" … when a
 // chart of the same second and patient took it. Empty when none could be made.
@@ -158,14 +151,14 @@ ReviewMove MoveInto(const std::string& sjisScannerDir, const std::vector<std::st
 ReviewMove MoveToReview(const std::string& sjisScannerDir, const std::vector<std::string>& names,
                         long patient, const std::string& utf8Reason, std::time_t now) {
     return MoveInto(sjisScannerDir, names,
-                    Stamp(now) + "-" +
+                    CompactStamp(LocalDateTime(now)) + "-" +
                         (patient > 0 ? std::to_string(patient) : std::string("unknown")),
                     utf8Reason);
 }
 
 ReviewMove MoveBlankPagesToReview(const std::string& sjisScannerDir,
                                   const std::vector<std::string>& names, std::time_t now) {
-    return MoveInto(sjisScannerDir, names, "blank-" + Stamp(now),
+    return MoveInto(sjisScannerDir, names, "blank-" + CompactStamp(LocalDateTime(now)),
                     "白紙と判定して取込から除いたページです（設定 SkipBlankPages）。"
                     "必要なページは、スキャナフォルダーへ戻してから取り込んでください。");
 }

@@ -1,6 +1,7 @@
 #include "settings/Registory.h"
 
 #include "settings/SettingsFile.h"
+#include "util/DateTime.h"
 #include "util/FileSystem.h"
 #include "util/Profile.h"
 #include "util/Sjis.h"
@@ -80,12 +81,8 @@ bool KeepDamagedFile(const std::string& path) {
     // What is not a regular file (a folder in its place) cannot be replaced either.
     if (!FileFault(path, scratch, text) || !std::filesystem::is_regular_file(file, ec))
         return true;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = file.string() + ".damaged-" + stamp;
+    const std::string base =
+        file.string() + ".damaged-" + CompactStamp(LocalDateTime(std::time(nullptr)));
     for (int n = 1; n <= 100; ++n) {
         const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
         int error = ::link(file.c_str(), name.c_str()) == 0 ? 0 : errno;

@@ -11,6 +11,7 @@
 #include "store/ChartDatabase.h"
 #include "store/ChartFiling.h"
 #include "store/FilingContext.h"
+#include "util/DateTime.h"
 #include "util/DirFile.h"
 #include "util/FileSystem.h"
 #include "util/Sjis.h"
@@ -193,16 +194,6 @@ std::optional<bool> Registered(FilingContext& c, const std::string& fullPath) {
     const bool found = !q.Eof();
     q.Close();
     return found;
-}
-
-// "yyyymmdd-HHMMSS" of a moment.
-std::string CompactStamp(TDateTime moment) {
-    const CivilDate d = DecodeDate(moment);
-    int h, m, s;
-    DecodeTime(moment, h, m, s);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", d.Year, d.Month, d.Day, h, m, s);
-    return text;
 }
 
 // A chart file that no row names was left by a save that died between putting the file in

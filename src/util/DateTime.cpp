@@ -97,10 +97,26 @@ TDateTime Now() {
         t = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
         gmtime_r(&t, &parts);
     } else {
-        localtime_r(&t, &parts);
+        return LocalDateTime(t);
     }
     return EncodeDateTime(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
                           parts.tm_min, parts.tm_sec);
+}
+
+TDateTime LocalDateTime(std::time_t moment) {
+    std::tm parts{};
+    localtime_r(&moment, &parts);
+    return EncodeDateTime(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+                          parts.tm_min, parts.tm_sec);
+}
+
+std::string CompactStamp(TDateTime moment) {
+    const CivilDate d = DecodeDate(moment);
+    int h, m, s;
+    DecodeTime(moment, h, m, s);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", d.Year, d.Month, d.Day, h, m, s);
+    return text;
 }
 
 char DateSeparator() {

@@ -2,6 +2,7 @@
 // being the time of day.
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,13 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 // The local date and time, or SOURCE_DATE_EPOCH (read as UTC) when it is set, so that two
 // runs on the same input write the same bytes.
 TDateTime Now();
+
+// The local date and time of a moment of the system clock.
+TDateTime LocalDateTime(std::time_t moment);
+
+// "yyyymmdd-HHMMSS": the stamp of names that must sort by time (a chart file or a damaged
+// settings file moved aside, a folder of review).
+std::string CompactStamp(TDateTime moment);
 
 // The separator of every date text the process writes with its regional format; "/" until
 // a Western date is formatted with another separator.

@@ -105,6 +105,13 @@ fs::path ChartFolderOf(const fs::path& charts, long patient) {
     return charts / d.substr(0, 2) / d.substr(2, 2) / d.substr(4, 2) / d.substr(6, 2);
 }
 
+bool HaveStackTools() {
+    for (const char* tool : {"pdftoppm", "convert", "img2dcm", "iconv"})
+        if (!HaveProgram(tool))
+            return false;
+    return true;
+}
+
 bool MakeTestStack(const fs::path& profile, const fs::path& scan, const fs::path& originals,
                    std::string* out) {
     return RunCommand(Quoted(kScript) + " " + PENDLAR_TOOL + " " + Quoted(profile) + " " +

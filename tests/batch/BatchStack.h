@@ -20,6 +20,10 @@ const std::vector<StackChart>& StackCharts();
 // The folder of a patient's charts below the chart folder (the default levels).
 std::filesystem::path ChartFolderOf(const std::filesystem::path& charts, long patient);
 
+// The programs the stack is made and told with; a test without them is skipped.
+inline constexpr const char* kStackTools = "pdftoppm, convert, img2dcm or iconv";
+bool HaveStackTools();
+
 // Makes the stack in `scan` with the cover-sheet layout of `profile`, and the drawn pages
 // in `originals`. False (with the script's output in `out`) when it could not be made.
 bool MakeTestStack(const std::filesystem::path& profile, const std::filesystem::path& scan,

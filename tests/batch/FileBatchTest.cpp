@@ -26,13 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-bool HaveTools() {
-    for (const char* tool : {"pdftoppm", "convert", "img2dcm", "iconv"})
-        if (!HaveProgram(tool))
-            return false;
-    return true;
-}
-
 struct Station {
     TempDir Dir;
     fs::path Profile = MakeStationProfile(Dir.Path());
@@ -96,8 +89,8 @@ constexpr const char* kNoName =
     "修正項目は、画面の下に表示しています。 (患者基本情報: 患者氏名エラー)";
 
 TEST(FileBatch, FilesTheStackChartByChartAndSendsWhatItCannotFileToReview) {
-    if (!HaveTools())
-        GTEST_SKIP() << "pdftoppm, convert, img2dcm or iconv is missing";
+    if (!HaveStackTools())
+        GTEST_SKIP() << kStackTools << " missing";
     Station st;
     std::string made;
     ASSERT_TRUE(MakeTestStack(st.Profile, st.Scan, st.Originals, &made)) << made;
@@ -172,8 +165,8 @@ TEST(FileBatch, FilesTheStackChartByChartAndSendsWhatItCannotFileToReview) {
 // One chart of 10483 filed again and again: a new chart, its pages added to the latest,
 // the next new one, and a number given.
 TEST(FileBatch, TheSubNumberPolicies) {
-    if (!HaveTools())
-        GTEST_SKIP() << "pdftoppm, convert, img2dcm or iconv is missing";
+    if (!HaveStackTools())
+        GTEST_SKIP() << kStackTools << " missing";
     Station st;
     std::string made;
     ASSERT_TRUE(MakeTestStack(st.Profile, st.Scan, st.Originals, &made)) << made;

@@ -159,19 +159,18 @@ struct WatchStation {
     }
 };
 
-bool HaveTools() {
-    for (const char* tool : {"pdftoppm", "convert", "img2dcm", "iconv"})
-        if (!HaveProgram(tool))
-            return false;
-    return true;
-}
-
-TEST(Watch, FilesAStackDroppedPageByPageOnceAndStopsOnSigterm) {
-    if (!HaveTools())
-        GTEST_SKIP() << "pdftoppm, convert, img2dcm or iconv is missing";
+class Watch : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveStackTools())
+            GTEST_SKIP() << kStackTools << " missing";
+        std::string made;
+        ASSERT_TRUE(MakeTestStack(st.Profile, st.Stack, st.Originals, &made)) << made;
+    }
     WatchStation st;
-    std::string made;
-    ASSERT_TRUE(MakeTestStack(st.Profile, st.Stack, st.Originals, &made)) << made;
+};
+
+TEST_F(Watch, FilesAStackDroppedPageByPageOnceAndStopsOnSigterm) {
 
     Watcher watch(st.Profile, "1.5");
     ASSERT_TRUE(watch.Running());
@@ -198,12 +197,9 @@ TEST(Watch, FilesAStackDroppedPageByPageOnceAndStopsOnSigterm) {
     EXPECT_EQ(st.ChartFiles(10483).size(), 1u) << "filed once";
 }
 
-TEST(Watch, SigtermWhileFilingEndsAfterTheChartInHand) {
-    if (!HaveTools())
-        GTEST_SKIP() << "pdftoppm, convert, img2dcm or iconv is missing";
-    WatchStation st;
-    std::string made;
-    ASSERT_TRUE(MakeTestStack(st.Profile, st.Scan, st.Originals, &made)) << made;
+TEST_F(Watch, SigtermWhileFilingEndsAfterTheChartInHand) {
+    for (const std::string& name : PlainFilesIn(st.Stack))
+        fs::copy_file(st.Stack / name, st.Scan / name);
 
     Watcher watch(st.Profile, "0.5");
     ASSERT_TRUE(watch.Running());
@@ -223,12 +219,7 @@ TEST(Watch, SigtermWhileFilingEndsAfterTheChartInHand) {
     EXPECT_LE(st.Reviews(), 2u);
 }
 
-TEST(Watch, ADatabaseHeldByAnotherProgramKeepsTheChartsUntilItIsFree) {
-    if (!HaveTools())
-        GTEST_SKIP() << "pdftoppm, convert, img2dcm or iconv is missing";
-    WatchStation st;
-    std::string made;
-    ASSERT_TRUE(MakeTestStack(st.Profile, st.Stack, st.Originals, &made)) << made;
+TEST_F(Watch, ADatabaseHeldByAnotherProgramKeepsTheChartsUntilItIsFree) {
     // The chart of 10483 alone.
     for (const char* name :
          {"Scan_0002.jpg", "Scan_0003.jpg", "Scan_0004.tif", "Scan_0005.png", "Scan_0006.dcm"})

@@ -91,9 +91,8 @@ struct PatientHost : IntakeHost {
     void SetPatientNumber(const std::string& t) override { PatientNumber = t; }
 };
 
-class BatchIntake : public ::testing::Test {
-protected:
-    TempDir dir;
+// An intake with everything it works on.
+struct IntakeParts {
     TRegistory reg;
     TLogs logs;
     ScriptedUserInterface ui;
@@ -101,6 +100,11 @@ protected:
     TQRDecode qr;
     PatientHost host;
     PageIntake intake{reg, logs, ui, dicom, qr, host};
+};
+
+class BatchIntake : public ::testing::Test, protected IntakeParts {
+protected:
+    TempDir dir;
     fs::path scan;
     std::map<std::string, CoverSheetVerdict> verdicts; // pages not named are ordinary
 
@@ -294,15 +298,10 @@ TEST(BatchIntakeThumbnails, FromTheCheckTheSamePagesAndRefusals) {
         WriteFile(scan / "04.jpg", cut.substr(0, cut.size() / 2) + "\xFF\xD9 damaged");
         WriteFile(scan / "06.png", "\x89PNG damaged");
 
-        TRegistory reg;
+        IntakeParts parts;
+        auto& [reg, logs, ui, dicom, qr, host, intake] = parts;
         reg.ScannerDir = dir.Sjis("scan");
         reg.BatchSplit = true;
-        TLogs logs;
-        ScriptedUserInterface ui;
-        TDicomImage dicom{ui};
-        TQRDecode qr;
-        PatientHost host;
-        PageIntake intake{reg, logs, ui, dicom, qr, host};
         intake.SetThumbnailsFromCoverCheck(fromCheck);
         Outcome out;
         for (int chart = 0; chart < 2; ++chart) {

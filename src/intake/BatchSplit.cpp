@@ -1,5 +1,6 @@
 #include "intake/BatchSplit.h"
 
+#include "intake/PageList.h"
 #include "qrdecode/QRDecode.h"
 #include "settings/Registory.h"
 #include "settings/SettingsFile.h"
@@ -70,27 +71,29 @@ std::vector<BatchChart> SplitIntoCharts(const std::vector<std::string>& order,
 
 void CoverSheetChecks::Check(const std::string& sjisFolder, const std::vector<std::string>& names,
                              const TRegistory& settings, const std::optional<CoverSheetZone>& frame,
-                             int threads) {
+                             int threads, const std::optional<CheckThumbnails>& thumbnails) {
     const std::string context = CheckContext(sjisFolder, settings, frame);
     if (context != context_) {
         entries_.clear();
         context_ = context;
     }
     const std::string folder = WithoutTrailingSlash(sjisFolder) + "/";
+    folder_ = folder;
     std::map<std::string, Entry> kept;
     struct Work {
         std::string Name;
         std::optional<FileStamp> When;
         CoverSheetVerdict Verdict;
+        std::optional<Bitmap> Thumbnail;
     };
     std::vector<Work> work;
     for (const std::string& name : names) {
         const std::optional<FileStamp> when = FileStampOf(folder + name);
         const auto it = entries_.find(name);
         if (when && it != entries_.end() && it->second.When == when)
-            kept.emplace(name, it->second);
+            kept.emplace(name, std::move(it->second));
         else
-            work.push_back({name, when, {}});
+            work.push_back({name, when, {}, {}});
     }
 
     // Each worker takes the next file and checks it with its own decoder: a decoder keeps
@@ -100,8 +103,13 @@ void CoverSheetChecks::Check(const std::string& sjisFolder, const std::vector<st
         TQRDecode decoder;
         for (std::size_t i = next++; i < work.size(); i = next++) {
             try {
+                std::optional<ThumbnailSource> page;
                 work[i].Verdict =
-                    CheckCoverSheetFile(folder + work[i].Name, settings, frame, decoder);
+                    CheckCoverSheetFile(folder + work[i].Name, settings, frame, decoder, page);
+                if (thumbnails && page && work[i].When)
+                    work[i].Thumbnail =
+                        MakeThumbnailBitmap(page->Image, page->FullWidth, page->FullHeight,
+                                            thumbnails->Side, thumbnails->Stretch);
             } catch (const std::exception&) {
                 // A check that broke down cannot say the page is not a cover sheet; taken
                 // for an ordinary page, a cover sheet would merge two patients' charts.
@@ -120,9 +128,28 @@ void CoverSheetChecks::Check(const std::string& sjisFolder, const std::vector<st
     for (std::thread& t : pool)
         t.join();
 
-    for (const Work& w : work)
-        kept[w.Name] = {w.When, w.Verdict};
+    for (Work& w : work)
+        kept[w.Name] = {w.When, w.Verdict, std::move(w.Thumbnail),
+                        thumbnails.value_or(CheckThumbnails{})};
     entries_ = std::move(kept);
+}
+
+bool CoverSheetChecks::HasThumbnail(const std::string& name, const CheckThumbnails& size) const {
+    const auto it = entries_.find(name);
+    return it != entries_.end() && it->second.Thumbnail && it->second.ThumbnailSize == size;
+}
+
+std::optional<Bitmap> CoverSheetChecks::TakeThumbnail(const std::string& name,
+                                                      const CheckThumbnails& size) {
+    if (!HasThumbnail(name, size))
+        return std::nullopt;
+    Entry& entry = entries_.at(name);
+    std::optional<Bitmap> thumbnail = std::move(entry.Thumbnail);
+    entry.Thumbnail.reset();
+    // A file rewritten since the check is another page.
+    if (FileStampOf(folder_ + name) != entry.When)
+        return std::nullopt;
+    return thumbnail;
 }
 
 CoverSheetVerdict CoverSheetChecks::Verdict(const std::string& name) const {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "intake/coversheet/CoverSheet.h"
+#include "util/Bitmap.h"
 
 #include <cstdint>
 #include <functional>
@@ -49,6 +50,13 @@ using CoverSheetCheckFn = std::function<CoverSheetVerdict(const std::string& nam
 std::vector<BatchChart> SplitIntoCharts(const std::vector<std::string>& order,
                                         const CoverSheetCheckFn& check);
 
+// The size and fitting of the thumbnails a check makes as it goes.
+struct CheckThumbnails {
+    int Side = 0;
+    bool Stretch = false;
+    friend bool operator==(const CheckThumbnails&, const CheckThumbnails&) = default;
+};
+
 // The verdicts on the files of a folder, kept between intakes: a file is checked again only
 // when its size or modification time changed, or when the folder, the settings or the
 // drawn frame differ from those of the last check. Taking the charts of a stack one by one
@@ -58,18 +66,29 @@ public:
     // Checks the files of `names` (in `sjisFolder`) that have no valid verdict, on `threads`
     // worker threads (0 one per processor, 1 on the calling thread), each with a decoder of
     // its own; the verdicts of files not named are forgotten.
+    // With `thumbnails`, each file it checks also gets its thumbnail, made from the page as
+    // the check decoded it: an intake that takes it decodes the page once, not twice.
     void Check(const std::string& sjisFolder, const std::vector<std::string>& names,
-               const TRegistory& settings, const std::optional<CoverSheetZone>& frame, int threads);
+               const TRegistory& settings, const std::optional<CoverSheetZone>& frame, int threads,
+               const std::optional<CheckThumbnails>& thumbnails = std::nullopt);
     // The verdict of a file named in the last Check (NotCover for any other name).
     CoverSheetVerdict Verdict(const std::string& name) const;
+    // Whether the last Check made a thumbnail of that size for the file, not yet taken.
+    bool HasThumbnail(const std::string& name, const CheckThumbnails& size) const;
+    // Hands it out once, and only while the file is as it was checked; nullopt otherwise
+    // (also for a file whose decode failed: the caller's own decode then reports it).
+    std::optional<Bitmap> TakeThumbnail(const std::string& name, const CheckThumbnails& size);
 
 private:
     struct Entry {
         // nullopt: the file could not be looked at, and is checked every time.
         std::optional<FileStamp> When;
         CoverSheetVerdict Verdict;
+        std::optional<Bitmap> Thumbnail; // of ThumbnailSize, until taken
+        CheckThumbnails ThumbnailSize;
     };
     std::string context_; // the folder, the settings and the frame the verdicts hold for
+    std::string folder_;  // with its trailing slash
     std::map<std::string, Entry> entries_;
 };
 

@@ -128,8 +128,9 @@ void PageIntake::PlanThumbnails(const std::vector<std::string>& paths) {
     planned_.clear();
     plannedNext_ = 0;
     // DICOM pages go through the one DICOM reader on this thread, as they always did.
+    // Nor are the pages whose thumbnails the cover-sheet check made.
     for (const auto& path : paths)
-        if (!IsDicomPath(path))
+        if (!IsDicomPath(path) && !coverChecks_.HasThumbnail(FileNamePart(path), ThumbnailSize()))
             planned_.push_back(path);
     if (planned_.size() < 2)
         return;
@@ -153,9 +154,16 @@ void PageIntake::SubmitPlannedThumbnails() {
     }
 }
 
+CheckThumbnails PageIntake::ThumbnailSize() const {
+    return {thumbs_.Side(), settings_.ThumbStrech};
+}
+
 std::optional<Bitmap> PageIntake::PageThumbnail(const std::string& path) {
     const int side = thumbs_.Side();
     const bool stretch = settings_.ThumbStrech;
+    if (std::optional<Bitmap> made =
+            coverChecks_.TakeThumbnail(FileNamePart(path), {side, stretch}))
+        return made;
     if (ahead_) {
         if (ahead_->Pending() > 0 && ahead_->NextIs(ThumbnailKey(path, side, stretch))) {
             std::optional<Bitmap> thumb = ahead_->Take();
@@ -436,7 +444,8 @@ std::vector<std::string> PageIntake::BatchChartOrder(const std::vector<std::stri
             const QRFrameRect& f = frame_.Frame();
             frame = CoverSheetZone{f.Left, f.Top, f.Right, f.Bottom};
         }
-        coverChecks_.Check(settings_.ScannerDir, order, settings_, frame, thumbnailThreads_);
+        coverChecks_.Check(settings_.ScannerDir, order, settings_, frame, thumbnailThreads_,
+                           thumbnailsFromCheck_ ? std::optional(ThumbnailSize()) : std::nullopt);
         charts = SplitIntoCharts(
             order, [&](const std::string& name) { return coverChecks_.Verdict(name); });
     }

@@ -118,6 +118,12 @@ public:
     // 0 one per processor (the default), 1 none (every thumbnail on the calling thread).
     // The pages, thumbnails, texts and log lines are the same either way.
     void SetThumbnailThreads(int threads) { thumbnailThreads_ = threads; }
+    // With BatchSplit on, the thumbnails of a chart are made from the pages as the
+    // cover-sheet check decoded them, which saves the intake a second decode of every page.
+    // They differ a little from the intake's own (made from a finer picture), so only a
+    // station where nobody looks at them asks for it; the pages refused and their messages
+    // are the same.
+    void SetThumbnailsFromCoverCheck(bool on) { thumbnailsFromCheck_ = on; }
 
     // --- the page list ---
     const std::vector<APageList>& Pages() const { return pages_; }
@@ -250,6 +256,8 @@ private:
     void PlanThumbnails(const std::vector<std::string>& paths);
     void SubmitPlannedThumbnails();
     std::optional<Bitmap> PageThumbnail(const std::string& path);
+    // The size of the thumbnails the list takes now.
+    CheckThumbnails ThumbnailSize() const;
 
     enum class RawLoad { Loaded, Silent, CannotOpen, Unsupported };
     RawLoad LoadRawPage(const std::string& path, bool dicomAllowed, Bitmap& into);
@@ -302,6 +310,7 @@ private:
     std::string chosenScanner_;
 
     int thumbnailThreads_ = 0;
+    bool thumbnailsFromCheck_ = false;
     std::unique_ptr<ThumbnailQueue> ahead_;
     std::vector<std::string> planned_;
     std::size_t plannedNext_ = 0;

@@ -11,11 +11,13 @@
 #include "settings/Registory.h"
 #include "util/ScriptedUserInterface.h"
 #include "util/Sjis.h"
+#include "util/TextHelpers.h"
 
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -89,9 +91,8 @@ struct PatientHost : IntakeHost {
     void SetPatientNumber(const std::string& t) override { PatientNumber = t; }
 };
 
-class BatchIntake : public ::testing::Test {
-protected:
-    TempDir dir;
+// An intake with everything it works on.
+struct IntakeParts {
     TRegistory reg;
     TLogs logs;
     ScriptedUserInterface ui;
@@ -99,6 +100,11 @@ protected:
     TQRDecode qr;
     PatientHost host;
     PageIntake intake{reg, logs, ui, dicom, qr, host};
+};
+
+class BatchIntake : public ::testing::Test, protected IntakeParts {
+protected:
+    TempDir dir;
     fs::path scan;
     std::map<std::string, CoverSheetVerdict> verdicts; // pages not named are ordinary
 
@@ -268,6 +274,89 @@ TEST_F(BatchIntake, AChartStoppedAtADamagedPageStillNamesAllItsFiles) {
     intake.ScannerReadClick(false);
     EXPECT_EQ(Taken(), (Names{"04.png"}));
     EXPECT_EQ(SjisToUtf8(ui.Status[0]), "1　残り 0 件");
+}
+
+// A station takes its thumbnails from the cover-sheet check's decode of each page: the
+// intake takes the same pages, and stops at the same damaged page with the same message,
+// as when it decodes every page itself.
+TEST(BatchIntakeThumbnails, FromTheCheckTheSamePagesAndRefusals) {
+    struct Outcome {
+        Names Taken;
+        std::optional<PageIntake::IntakeFailure> Failure;
+        std::vector<std::string> Messages;
+        std::vector<std::pair<int, int>> Thumbnails; // sizes
+    };
+    auto run = [](bool fromCheck) {
+        TempDir dir;
+        const fs::path scan = dir.Path() / "scan";
+        fs::create_directories(scan);
+        Bitmap page(400, 566, PixelFormat::Bits8);
+        std::fill(page.Data().begin(), page.Data().end(), std::uint8_t{200});
+        for (const char* name : {"01.jpg", "02.png", "03.jpg", "05.jpg"})
+            EXPECT_TRUE(SaveImageFile(page, (scan / name).string()));
+        std::string cut = ReadFile(scan / "03.jpg");
+        WriteFile(scan / "04.jpg", cut.substr(0, cut.size() / 2) + "\xFF\xD9 damaged");
+        WriteFile(scan / "06.png", "\x89PNG damaged");
+
+        IntakeParts parts;
+        auto& [reg, logs, ui, dicom, qr, host, intake] = parts;
+        reg.ScannerDir = dir.Sjis("scan");
+        reg.BatchSplit = true;
+        intake.SetThumbnailsFromCoverCheck(fromCheck);
+        Outcome out;
+        for (int chart = 0; chart < 2; ++chart) {
+            intake.ScannerReadClick(false);
+            for (const auto& p : intake.Pages()) {
+                out.Taken.push_back(p.Path);
+                const Bitmap* thumb = intake.ThumbNailList().Image(p.ThumbIndex);
+                out.Thumbnails.emplace_back(thumb ? thumb->Width() : -1,
+                                            thumb ? thumb->Height() : -1);
+            }
+            if (intake.LastFailure())
+                out.Failure = PageIntake::IntakeFailure{FileNamePart(intake.LastFailure()->File),
+                                                        intake.LastFailure()->Message};
+            // The damaged pages go, as review would take them.
+            for (const char* name : {"04.jpg", "06.png"})
+                fs::remove(scan / name);
+        }
+        for (const auto& m : ui.Messages)
+            out.Messages.push_back(m.Text);
+        return out;
+    };
+    const Outcome own = run(false), fromCheck = run(true);
+    EXPECT_EQ(fromCheck.Taken, own.Taken);
+    EXPECT_EQ(fromCheck.Thumbnails, own.Thumbnails);
+    EXPECT_EQ(fromCheck.Messages, own.Messages);
+    ASSERT_TRUE(own.Failure);
+    ASSERT_TRUE(fromCheck.Failure);
+    EXPECT_EQ(fromCheck.Failure->File, own.Failure->File);
+    EXPECT_EQ(fromCheck.Failure->Message, own.Failure->Message);
+}
+
+// A thumbnail the check made is handed out once, and not for a file rewritten since.
+TEST(CoverSheetChecks, ThumbnailsOnlyOnceAndOnlyOfThePageChecked) {
+    TempDir dir;
+    const fs::path scan = dir.Path() / "scan";
+    fs::create_directories(scan);
+    Bitmap page(200, 283, PixelFormat::Bits8);
+    std::fill(page.Data().begin(), page.Data().end(), std::uint8_t{90});
+    for (const char* name : {"a.jpg", "b.jpg"})
+        ASSERT_TRUE(SaveImageFile(page, (scan / name).string()));
+    WriteFile(scan / "c.jpg", "not a picture");
+    const TRegistory reg;
+    const CheckThumbnails size{64, false};
+    CoverSheetChecks checks;
+    checks.Check(dir.Sjis("scan"), {"a.jpg", "b.jpg", "c.jpg"}, reg, std::nullopt, 1, size);
+    EXPECT_FALSE(checks.HasThumbnail("a.jpg", {80, false})) << "another size";
+    EXPECT_FALSE(checks.HasThumbnail("c.jpg", size)) << "its decode failed";
+    const std::optional<Bitmap> a = checks.TakeThumbnail("a.jpg", size);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(std::max(a->Width(), a->Height()), 64);
+    EXPECT_FALSE(checks.TakeThumbnail("a.jpg", size)) << "taken already";
+
+    Bitmap wider(300, 283, PixelFormat::Bits8);
+    ASSERT_TRUE(SaveImageFile(wider, (scan / "b.jpg").string()));
+    EXPECT_FALSE(checks.TakeThumbnail("b.jpg", size)) << "rewritten since the check";
 }
 
 // The files of a folder below `root`, relative, with their bytes.

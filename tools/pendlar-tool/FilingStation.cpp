@@ -76,6 +76,9 @@ FilingStation::FilingStation(TRegistory& settings)
                                        },
                                    .Protect = &protect_} {
     Calendar.SetDisplayMode(Settings.Koyomi, Settings.SKugiri, Settings.WKugiri);
+    // Nobody looks at a station's thumbnails: a stack's pages are decoded once for the
+    // cover-sheet check and the thumbnail both.
+    Intake.SetThumbnailsFromCoverCheck(true);
     Window.ClearRecord();
     if (const std::string warning = protect_.TakeKeyFileWarning(); !warning.empty()) {
         Logs.AddErrorLog(warning);

@@ -355,6 +355,14 @@ CoverSheetVerdict CheckCoverSheet(const Bitmap& page, const TRegistory& settings
 CoverSheetVerdict CheckCoverSheetFile(const std::string& sjisPath, const TRegistory& settings,
                                       const std::optional<CoverSheetZone>& drawnFrame,
                                       TQRDecode& decoder) {
+    std::optional<ThumbnailSource> decoded;
+    return CheckCoverSheetFile(sjisPath, settings, drawnFrame, decoder, decoded);
+}
+
+CoverSheetVerdict CheckCoverSheetFile(const std::string& sjisPath, const TRegistory& settings,
+                                      const std::optional<CoverSheetZone>& drawnFrame,
+                                      TQRDecode& decoder, std::optional<ThumbnailSource>& decoded) {
+    decoded.reset();
     if (IsDicomPath(sjisPath))
         return {};
     const std::optional<std::string> content = ReadWholeFile(sjisPath);
@@ -367,8 +375,8 @@ CoverSheetVerdict CheckCoverSheetFile(const std::string& sjisPath, const TRegist
         static_cast<int>(std::ceil(std::max(settings.PageWidth, 1) * pixelsPerDot));
     const int boxHeight =
         static_cast<int>(std::ceil(std::max(settings.PageHeight, 1) * pixelsPerDot));
-    const std::optional<ThumbnailSource> source =
-        DecodeImageForThumbnail(*content, boxWidth, boxHeight);
+    decoded = DecodeImageForThumbnail(*content, boxWidth, boxHeight);
+    const std::optional<ThumbnailSource>& source = decoded;
     if (!source || source->Image.Empty() || source->FullWidth <= 0 || source->FullHeight <= 0)
         return {};
     const double scale = static_cast<double>(source->Image.Width()) / source->FullWidth;

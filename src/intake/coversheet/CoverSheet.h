@@ -10,6 +10,7 @@
 // one patient's pages into another patient's chart.
 #pragma once
 
+#include "intake/codecs/ImageFile.h"
 #include "util/Bitmap.h"
 
 #include <optional>
@@ -54,5 +55,11 @@ CoverSheetVerdict CheckCoverSheet(const Bitmap& page, const TRegistory& settings
 CoverSheetVerdict CheckCoverSheetFile(const std::string& sjisPath, const TRegistory& settings,
                                       const std::optional<CoverSheetZone>& drawnFrame,
                                       TQRDecode& decoder);
+// The same, handing out the page as it was decoded for the check (a JPEG at a reduced
+// size), so that a caller which needs the page small does not decode it again; `decoded`
+// stays nullopt when the file was not decoded as an image (unreadable, DICOM).
+CoverSheetVerdict CheckCoverSheetFile(const std::string& sjisPath, const TRegistory& settings,
+                                      const std::optional<CoverSheetZone>& drawnFrame,
+                                      TQRDecode& decoder, std::optional<ThumbnailSource>& decoded);
 
 } // namespace pendlar

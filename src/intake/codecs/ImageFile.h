@@ -90,4 +90,10 @@ std::uint64_t ThumbnailDecodeBytes(std::string_view content, int boxWidth, int b
 // gives an empty bitmap.
 Bitmap ResizeImage(const Bitmap& source, int width, int height);
 
+// Half the size each way, rounded up, each pixel the mean of the 2 x 2 pixels it covers (of
+// the last row or column alone where the size is odd): the reduction a JPEG decoder makes
+// at half scale, for a page decoded whole that is only needed smaller. Grey (Bits8 with a
+// grey palette) and Rgb24 pictures only; any other gives an empty bitmap.
+Bitmap HalveImage(const Bitmap& source);
+
 } // namespace pendlar

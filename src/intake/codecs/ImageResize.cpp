@@ -172,4 +172,41 @@ Bitmap ResizeImage(const Bitmap& src, int width, int height) {
     return out;
 }
 
+Bitmap HalveImage(const Bitmap& src) {
+    const bool grey = src.Format() == PixelFormat::Bits8 && codec::PaletteIsGrey(src);
+    if (src.Empty() || !(grey || src.Format() == PixelFormat::Rgb24))
+        return Bitmap();
+    const int channels = grey ? 1 : 3;
+    const int width = (src.Width() + 1) / 2, height = (src.Height() + 1) / 2;
+    // Whole pairs of samples in a row; an odd last column stands alone.
+    const int pairs = src.Width() / 2 * channels;
+    const bool oddColumn = src.Width() % 2 != 0;
+    Bitmap out(width, height, grey ? PixelFormat::Bits8 : PixelFormat::Rgb24);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* a = src.Row(2 * y);
+        const std::uint8_t* b = src.Row(std::min(2 * y + 1, src.Height() - 1));
+        std::uint8_t* dst = out.Row(y);
+        // Sample i of the halved row is the mean of samples 2i - i % channels and the one a
+        // pixel to its right, on both rows; grey pages, the most, get a loop of their own
+        // that the compiler vectorises.
+        if (grey) {
+            for (int i = 0; i < pairs; ++i)
+                dst[i] = static_cast<std::uint8_t>(
+                    (a[2 * i] + a[2 * i + 1] + b[2 * i] + b[2 * i + 1] + 2) >> 2);
+        } else {
+            for (int i = 0; i < pairs; ++i) {
+                const int left = 2 * i - i % 3;
+                dst[i] = static_cast<std::uint8_t>(
+                    (a[left] + a[left + 3] + b[left] + b[left + 3] + 2) >> 2);
+            }
+        }
+        if (oddColumn) {
+            const int last = (src.Width() - 1) * channels;
+            for (int c = 0; c < channels; ++c)
+                dst[pairs + c] = static_cast<std::uint8_t>((a[last + c] + b[last + c] + 1) >> 1);
+        }
+    }
+    return out;
+}
+
 } // namespace pendlar

@@ -448,5 +448,36 @@ TEST(Thumbnails, ResizeKeepsThinLinesAndGreyness) {
     EXPECT_TRUE(ResizeImage(two, 0, 5).Empty());
 }
 
+// Halving averages each 2 x 2 block, rounding half up; an odd last row or column is
+// averaged alone; only grey and colour pictures are halved.
+TEST(Thumbnails, HalvingAveragesEachBlockAndKeepsAnOddEdge) {
+    Bitmap grey(3, 3, PixelFormat::Bits8);
+    const std::uint8_t values[3][3] = {{0, 10, 100}, {20, 31, 200}, {40, 50, 7}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            grey.Row(y)[x] = values[y][x];
+    const Bitmap half = HalveImage(grey);
+    ASSERT_EQ(half.Format(), PixelFormat::Bits8);
+    ASSERT_EQ(half.Width(), 2);
+    ASSERT_EQ(half.Height(), 2);
+    EXPECT_EQ(half.Row(0)[0], 15);  // (0 + 10 + 20 + 31 + 2) / 4
+    EXPECT_EQ(half.Row(0)[1], 150); // (100 + 200 + 1) / 2
+    EXPECT_EQ(half.Row(1)[0], 45);  // (40 + 50 + 1) / 2
+    EXPECT_EQ(half.Row(1)[1], 7);
+
+    Bitmap colour(3, 1, PixelFormat::Rgb24);
+    colour.SetPixel(0, 0, {10, 20, 30});
+    colour.SetPixel(1, 0, {30, 40, 51});
+    colour.SetPixel(2, 0, {255, 0, 9});
+    const Bitmap halfColour = HalveImage(colour);
+    ASSERT_EQ(halfColour.Width(), 2);
+    ASSERT_EQ(halfColour.Height(), 1);
+    EXPECT_EQ(halfColour.Pixel(0, 0), (Rgb{20, 30, 41}));
+    EXPECT_EQ(halfColour.Pixel(1, 0), (Rgb{255, 0, 9}));
+
+    EXPECT_TRUE(HalveImage(Bitmap(8, 8, PixelFormat::Bits1)).Empty());
+    EXPECT_TRUE(HalveImage(Bitmap()).Empty());
+}
+
 } // namespace
 } // namespace pendlar

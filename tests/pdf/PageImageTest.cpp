@@ -274,5 +274,47 @@ TEST(PageImageTest, EveryPageBecomesABaselineJpegOfThreeComponents) {
     EXPECT_EQ(jpeg->Height, 422);
 }
 
+// A page decoded elsewhere at half its size is fitted by the page's own size, as a JPEG
+// decoded at half scale is, and looks as the whole page does; a page that is cut is cut
+// from the pixels given.
+TEST(PageImageTest, APageDecodedAtHalfSizeIsFittedByItsOwnSize) {
+    // Half of it still covers its place (700 x 990 for 634 x 896).
+    const Bitmap whole = test::PagePicture(1400, 1980);
+    const Bitmap half = HalveImage(whole);
+    const PageImageSettings fit{634, 934, true, 80};
+    const PixelImage fromWhole = PlacePagePixels(whole, fit);
+    const PixelImage fromHalf = PlacePagePixels(half, whole.Width(), whole.Height(), fit);
+    ASSERT_EQ(fromHalf.Width, fromWhole.Width);
+    ASSERT_EQ(fromHalf.Height, fromWhole.Height);
+    long difference = 0;
+    for (std::size_t i = 0; i < fromWhole.Data.size(); ++i)
+        difference += std::abs(fromWhole.Data[i] - fromHalf.Data[i]);
+    EXPECT_LT(difference / static_cast<double>(fromWhole.Data.size()), 2.0);
+
+    const PageImageSettings cut{634, 934, false, 80};
+    const PixelImage cutHalf = PlacePagePixels(half, whole.Width(), whole.Height(), cut);
+    EXPECT_EQ(cutHalf.Width, 634);
+    EXPECT_EQ(cutHalf.Height, 934);
+}
+
+// An 8-bit picture is placed through its palette, grey or coloured.
+TEST(PageImageTest, EightBitPicturesArePlacedThroughTheirPalette) {
+    Bitmap indexed(3, 1, PixelFormat::Bits8);
+    indexed.Palette() = {0x102030, 0xFF0080, 0x00FF00};
+    indexed.Row(0)[0] = 2;
+    indexed.Row(0)[1] = 0;
+    indexed.Row(0)[2] = 7; // past the palette: black
+    const PixelImage colour = PlacePagePixels(indexed, {});
+    EXPECT_EQ(colour.Channels, 3);
+    EXPECT_EQ(colour.Data, (std::vector<std::uint8_t>{0, 255, 0, 0x10, 0x20, 0x30, 0, 0, 0}));
+
+    Bitmap grey(2, 1, PixelFormat::Bits8);
+    grey.Row(0)[0] = 17;
+    grey.Row(0)[1] = 240;
+    const PixelImage plain = PlacePagePixels(grey, {});
+    EXPECT_EQ(plain.Channels, 1);
+    EXPECT_EQ(plain.Data, (std::vector<std::uint8_t>{17, 240}));
+}
+
 } // namespace
 } // namespace pendlar

@@ -371,6 +371,24 @@ void BitmapRow(const Bitmap& image, int y, bool grey, int count, std::uint8_t* d
         return;
     }
     const auto& palette = image.Palette();
+    if (image.Format() == PixelFormat::Bits8) {
+        // The palette as a table of samples first: a page decoded elsewhere is mostly 8-bit
+        // grey, and a lookup per pixel is most of the work of placing it.
+        std::uint8_t table[256 * 3] = {};
+        const int channels = grey ? 1 : 3;
+        for (std::size_t i = 0; i < 256 && i < palette.size(); ++i)
+            for (int c = 0; c < channels; ++c)
+                table[i * channels + c] =
+                    static_cast<std::uint8_t>(palette[i] >> (grey ? 0 : 8 * (2 - c)));
+        if (grey) {
+            for (int x = 0; x < count; ++x)
+                dst[x] = table[row[x]];
+        } else {
+            for (int x = 0; x < count; ++x)
+                std::memcpy(dst + 3 * x, table + 3 * row[x], 3);
+        }
+        return;
+    }
     for (int x = 0; x < count; ++x) {
         std::uint32_t index = 0;
         switch (image.Format()) {
@@ -445,10 +463,20 @@ std::optional<PixelImage> DecodeJpegPixels(std::string_view content, std::string
 }
 
 PixelImage PlacePagePixels(const Bitmap& image, const PageImageSettings& settings) {
+    return PlacePagePixels(image, image.Width(), image.Height(), settings);
+}
+
+PixelImage PlacePagePixels(const Bitmap& image, int pageWidth, int pageHeight,
+                           const PageImageSettings& settings) {
+    // A page cut to the area rather than fitted is cut from its pixels as they are.
+    if (!settings.Stretch) {
+        pageWidth = image.Width();
+        pageHeight = image.Height();
+    }
     const bool grey = image.Format() != PixelFormat::Rgb24 && IsGreyPalette(image);
     const int channels = grey ? 1 : 3;
     RowSink sink(image.Width(), image.Height(), channels,
-                 PlacePageImage(image.Width(), image.Height(), settings.AvailableWidth,
+                 PlacePageImage(pageWidth, pageHeight, settings.AvailableWidth,
                                 settings.AvailableHeight, settings.Stretch),
                  settings.Stretch, 1);
     const int count = sink.EndColumn();
@@ -529,11 +557,17 @@ std::optional<JpegPicture> ComposePageImage(std::string_view content,
 
 std::optional<JpegPicture> ComposePageImage(const Bitmap& image, const PageImageSettings& settings,
                                             std::string* error) {
+    return ComposePageImage(image, image.Width(), image.Height(), settings, error);
+}
+
+std::optional<JpegPicture> ComposePageImage(const Bitmap& image, int pageWidth, int pageHeight,
+                                            const PageImageSettings& settings, std::string* error) {
     if (image.Empty()) {
         SetError(error, "the picture has no pixels");
         return std::nullopt;
     }
-    return EncodeBaselineJpeg(PlacePagePixels(image, settings), settings.Quality, error);
+    return EncodeBaselineJpeg(PlacePagePixels(image, pageWidth, pageHeight, settings),
+                              settings.Quality, error);
 }
 
 } // namespace pendlar

@@ -67,6 +67,12 @@ std::optional<JpegPicture> ComposePageImage(std::string_view content,
 // The same from a bitmap decoded elsewhere (a DICOM frame).
 std::optional<JpegPicture> ComposePageImage(const Bitmap& image, const PageImageSettings& settings,
                                             std::string* error = nullptr);
+// The same from a page decoded elsewhere at a reduced size: fitted (Stretch) by the page's
+// own size (pageWidth x pageHeight, upright), as a JPEG decoded at a reduced scale is. A
+// page that is cut rather than fitted is cut from the pixels given.
+std::optional<JpegPicture> ComposePageImage(const Bitmap& image, int pageWidth, int pageHeight,
+                                            const PageImageSettings& settings,
+                                            std::string* error = nullptr);
 
 // The stages, for tests and the benchmark.
 
@@ -75,6 +81,8 @@ std::optional<PixelImage> PlacePagePixels(std::string_view content,
                                           const PageImageSettings& settings,
                                           std::string* error = nullptr);
 PixelImage PlacePagePixels(const Bitmap& image, const PageImageSettings& settings);
+PixelImage PlacePagePixels(const Bitmap& image, int pageWidth, int pageHeight,
+                           const PageImageSettings& settings);
 // A resized copy of `source` (area averaging when reducing, linear when enlarging).
 PixelImage ResamplePixels(const PixelImage& source, int width, int height);
 // The whole picture of a JPEG file, without any cut (CMYK files are not decoded here).

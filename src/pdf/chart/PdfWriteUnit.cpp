@@ -244,6 +244,10 @@ void ChartPdfComposer::PrintImagePages(const ChartPdfSource& source) {
                         return std::nullopt;
                     return ComposePageImage(**frame, image);
                 });
+            } else if (std::optional<JpegPicture> ready =
+                           PreparedPicture ? PreparedPicture(file, image) : std::nullopt) {
+                auto picture = std::make_shared<std::optional<JpegPicture>>(std::move(ready));
+                queue.Submit([picture] { return std::move(*picture); });
             } else {
                 queue.Submit([file, image]() -> std::optional<JpegPicture> {
                     std::optional<std::string> content = ReadWholeFile(file);

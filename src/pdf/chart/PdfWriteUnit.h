@@ -16,6 +16,7 @@
 #include "pdf/chart/HeaderTexts.h"
 #include "pdf/chart/PageImage.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,11 @@ public:
     int Threads = 0;
     // The date the age on the header pages is counted to; unset: today.
     std::optional<TDateTime> Today;
+    // A page image made ahead of the document from a page file (Shift-JIS path) with these
+    // settings, handed over once; nullopt, or no function: the file is read as usual.
+    std::function<std::optional<JpegPicture>(const std::string& file,
+                                             const PageImageSettings& settings)>
+        PreparedPicture;
 
     // Writes the chart to the Shift-JIS path, replacing a file of that name once complete.
     // Throws the error of the PDF writer or of the file system; nothing is written then.

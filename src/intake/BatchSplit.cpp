@@ -69,9 +69,32 @@ std::vector<BatchChart> SplitIntoCharts(const std::vector<std::string>& order,
     return charts;
 }
 
+namespace {
+
+// A thumbnail from the page as the check decoded it, whole, and halved (empty when it
+// could not be): from the smallest halving that stays four times the thumbnail's size,
+// which costs a fraction of averaging the whole page into the thumbnail at once and looks
+// the same at that size.
+Bitmap ThumbnailOfCheckedPage(const ThumbnailSource& page, const Bitmap& half,
+                              const CheckThumbnails& size) {
+    const auto bigEnough = [&](const Bitmap& b) {
+        return !b.Empty() && b.Width() >= 4 * size.Side && b.Height() >= 4 * size.Side;
+    };
+    Bitmap smaller;
+    const Bitmap* image = bigEnough(half) ? &half : &page.Image;
+    for (Bitmap next; image != &page.Image && bigEnough(next = HalveImage(*image));) {
+        smaller = std::move(next);
+        image = &smaller;
+    }
+    return MakeThumbnailBitmap(*image, page.FullWidth, page.FullHeight, size.Side, size.Stretch);
+}
+
+} // namespace
+
 void CoverSheetChecks::Check(const std::string& sjisFolder, const std::vector<std::string>& names,
                              const TRegistory& settings, const std::optional<CoverSheetZone>& frame,
-                             int threads, const std::optional<CheckThumbnails>& thumbnails) {
+                             int threads, const std::optional<CheckThumbnails>& thumbnails,
+                             const DecodedPageFn& decoded) {
     const std::string context = CheckContext(sjisFolder, settings, frame);
     if (context != context_) {
         entries_.clear();
@@ -106,10 +129,14 @@ void CoverSheetChecks::Check(const std::string& sjisFolder, const std::vector<st
                 std::optional<ThumbnailSource> page;
                 work[i].Verdict =
                     CheckCoverSheetFile(folder + work[i].Name, settings, frame, decoder, page);
-                if (thumbnails && page && work[i].When)
-                    work[i].Thumbnail =
-                        MakeThumbnailBitmap(page->Image, page->FullWidth, page->FullHeight,
-                                            thumbnails->Side, thumbnails->Stretch);
+                if (page && work[i].When && (decoded || thumbnails)) {
+                    // Halved once for all that want the page smaller.
+                    const Bitmap half = HalveImage(page->Image);
+                    if (decoded)
+                        decoded(work[i].Name, *work[i].When, *page, half);
+                    if (thumbnails)
+                        work[i].Thumbnail = ThumbnailOfCheckedPage(*page, half, *thumbnails);
+                }
             } catch (const std::exception&) {
                 // A check that broke down cannot say the page is not a cover sheet; taken
                 // for an ordinary page, a cover sheet would merge two patients' charts.

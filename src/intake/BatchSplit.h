@@ -8,6 +8,7 @@
 // chart of their own, without a patient.
 #pragma once
 
+#include "intake/codecs/ImageFile.h"
 #include "intake/coversheet/CoverSheet.h"
 #include "util/Bitmap.h"
 
@@ -57,6 +58,13 @@ struct CheckThumbnails {
     friend bool operator==(const CheckThumbnails&, const CheckThumbnails&) = default;
 };
 
+// Called on a worker of the check for every page it decoded (by file name, the file as it
+// was then, the page upright as decoded, and the same at half its size, or empty), so that
+// a station can do other work on the page while it is decoded anyway. It must touch
+// nothing the calling thread uses.
+using DecodedPageFn = std::function<void(const std::string& name, const FileStamp& when,
+                                         const ThumbnailSource& page, const Bitmap& half)>;
+
 // The verdicts on the files of a folder, kept between intakes: a file is checked again only
 // when its size or modification time changed, or when the folder, the settings or the
 // drawn frame differ from those of the last check. Taking the charts of a stack one by one
@@ -70,7 +78,8 @@ public:
     // the check decoded it: an intake that takes it decodes the page once, not twice.
     void Check(const std::string& sjisFolder, const std::vector<std::string>& names,
                const TRegistory& settings, const std::optional<CoverSheetZone>& frame, int threads,
-               const std::optional<CheckThumbnails>& thumbnails = std::nullopt);
+               const std::optional<CheckThumbnails>& thumbnails = std::nullopt,
+               const DecodedPageFn& decoded = {});
     // The verdict of a file named in the last Check (NotCover for any other name).
     CoverSheetVerdict Verdict(const std::string& name) const;
     // Whether the last Check made a thumbnail of that size for the file, not yet taken.

@@ -445,7 +445,8 @@ std::vector<std::string> PageIntake::BatchChartOrder(const std::vector<std::stri
             frame = CoverSheetZone{f.Left, f.Top, f.Right, f.Bottom};
         }
         coverChecks_.Check(settings_.ScannerDir, order, settings_, frame, thumbnailThreads_,
-                           thumbnailsFromCheck_ ? std::optional(ThumbnailSize()) : std::nullopt);
+                           thumbnailsFromCheck_ ? std::optional(ThumbnailSize()) : std::nullopt,
+                           decodedPage_);
         charts = SplitIntoCharts(
             order, [&](const std::string& name) { return coverChecks_.Verdict(name); });
     }

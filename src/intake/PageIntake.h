@@ -124,6 +124,9 @@ public:
     // station where nobody looks at them asks for it; the pages refused and their messages
     // are the same.
     void SetThumbnailsFromCoverCheck(bool on) { thumbnailsFromCheck_ = on; }
+    // With BatchSplit on, called for every page the cover-sheet check decodes, on its worker
+    // thread (see DecodedPageFn); empty: none.
+    void SetDecodedPageHook(DecodedPageFn hook) { decodedPage_ = std::move(hook); }
 
     // --- the page list ---
     const std::vector<APageList>& Pages() const { return pages_; }
@@ -311,6 +314,7 @@ private:
 
     int thumbnailThreads_ = 0;
     bool thumbnailsFromCheck_ = false;
+    DecodedPageFn decodedPage_;
     std::unique_ptr<ThumbnailQueue> ahead_;
     std::vector<std::string> planned_;
     std::size_t plannedNext_ = 0;

@@ -77,8 +77,14 @@ FilingStation::FilingStation(TRegistory& settings)
                                    .Protect = &protect_} {
     Calendar.SetDisplayMode(Settings.Koyomi, Settings.SKugiri, Settings.WKugiri);
     // Nobody looks at a station's thumbnails: a stack's pages are decoded once for the
-    // cover-sheet check and the thumbnail both.
+    // cover-sheet check, the thumbnail and the chart's page image.
     Intake.SetThumbnailsFromCoverCheck(true);
+    Intake.SetDecodedPageHook(
+        [this](const std::string& name, const FileStamp& when, const ThumbnailSource& page,
+               const Bitmap& half) { prepared_.Prepare(name, when, page, half); });
+    composer_.PreparedPicture = [this](const std::string& file, const PageImageSettings& image) {
+        return prepared_.Take(file, image);
+    };
     Window.ClearRecord();
     if (const std::string warning = protect_.TakeKeyFileWarning(); !warning.empty()) {
         Logs.AddErrorLog(warning);

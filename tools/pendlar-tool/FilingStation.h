@@ -3,6 +3,8 @@
 // no security policy, and the filing flows run on them step by step as the buttons would.
 #pragma once
 
+#include "PreparedPages.h"
+
 #include "intake/PageIntake.h"
 #include "intake/dicom/DicomImage.h"
 #include "logs/Logs.h"
@@ -99,6 +101,7 @@ private:
     };
 
     TDirFile dirFile_;
+    PreparedPages prepared_{Settings};
     ChartPdfComposer composer_{Settings, Calendar, Ui, &Dicom};
     const TProtectData protect_;
     NoPolicyChoice noChoice_;

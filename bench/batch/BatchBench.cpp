@@ -18,6 +18,8 @@
 #include "settings/Registory.h"
 #include "util/Profile.h"
 
+#include "support/TestJpeg.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,7 +27,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <jpeglib.h>
 #include <string>
 #include <vector>
 
@@ -42,29 +43,7 @@ constexpr int kHeight = 2339;
 constexpr int kDistinct = 4; // distinct content pages, cycled
 
 std::string Jpeg(const std::vector<unsigned char>& grey) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = kWidth;
-    info.image_height = kHeight;
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 85, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(&grey[info.next_scanline * kWidth]);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::string jpeg(reinterpret_cast<char*>(buffer), size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return jpeg;
+    return bench::EncodeTestJpeg(grey.data(), kWidth, kHeight, 1, 85);
 }
 
 // Paper with a little sensor noise.

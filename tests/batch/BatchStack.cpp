@@ -105,6 +105,25 @@ fs::path ChartFolderOf(const fs::path& charts, long patient) {
     return charts / d.substr(0, 2) / d.substr(2, 2) / d.substr(4, 2) / d.substr(6, 2);
 }
 
+std::vector<std::string> TestStation::ChartFiles(long patient) const {
+    const fs::path folder = ChartFolderOf(Charts, patient);
+    return fs::is_directory(folder) ? PlainFilesIn(folder) : std::vector<std::string>{};
+}
+
+std::vector<TestStation::Review> TestStation::Reviews() const {
+    std::vector<Review> out;
+    if (!fs::is_directory(Scan / "review"))
+        return out;
+    for (const auto& e : fs::directory_iterator(Scan / "review")) {
+        std::vector<std::string> files = PlainFilesIn(e.path());
+        std::erase(files, "reason.txt");
+        out.push_back({e.path().filename().string(), files, ReadFile(e.path() / "reason.txt")});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const Review& a, const Review& b) { return a.Files < b.Files; });
+    return out;
+}
+
 bool HaveStackTools() {
     for (const char* tool : {"pdftoppm", "convert", "img2dcm", "iconv"})
         if (!HaveProgram(tool))

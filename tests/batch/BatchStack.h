@@ -2,6 +2,8 @@
 // what a filed chart is made of, told by rendering it.
 #pragma once
 
+#include "TempDir.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,6 +38,26 @@ bool MakeTestStack(const std::filesystem::path& profile, const std::filesystem::
 // profile folder.
 std::filesystem::path MakeStationProfile(const std::filesystem::path& dir,
                                          std::filesystem::path profile = {});
+
+// A station profile of MakeStationProfile in a folder of its own, removed at the end, and
+// what a run left in it.
+struct TestStation {
+    TempDir Dir;
+    std::filesystem::path Profile = MakeStationProfile(Dir.Path());
+    std::filesystem::path Scan = Dir.Path() / "scan";
+    std::filesystem::path Originals = Dir.Path() / "originals";
+    std::filesystem::path Charts = Dir.Path() / "charts";
+
+    // The chart files of a patient, by name.
+    std::vector<std::string> ChartFiles(long patient) const;
+    // Every folder of review: its name, the files in it and its reason, by their files.
+    struct Review {
+        std::string Folder;
+        std::vector<std::string> Files;
+        std::string Reason;
+    };
+    std::vector<Review> Reviews() const;
+};
 
 // The pages of a chart PDF told by rendering: for each page, the name of the original in
 // `originals` it shows (a page that matches none well, such as a header page, gives "").

@@ -26,13 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-struct Station {
-    TempDir Dir;
-    fs::path Profile = MakeStationProfile(Dir.Path());
-    fs::path Scan = Dir.Path() / "scan";
-    fs::path Originals = Dir.Path() / "originals";
-    fs::path Charts = Dir.Path() / "charts";
-
+struct Station : TestStation {
     int FileBatch(const std::string& options, std::string* out, std::string* err) {
         const fs::path errFile = Dir.Path() / "stderr.txt";
         out->clear();
@@ -42,30 +36,6 @@ struct Station {
                        out);
         *err = ReadFile(errFile);
         return status;
-    }
-    // The chart files of a patient, by name.
-    Names ChartFiles(long patient) const {
-        const fs::path folder = ChartFolderOf(Charts, patient);
-        return fs::is_directory(folder) ? PlainFilesIn(folder) : Names{};
-    }
-    // Every folder of review: its name, the files in it and its reason.
-    struct Review {
-        std::string Folder;
-        Names Files;
-        std::string Reason;
-    };
-    std::vector<Review> Reviews() const {
-        std::vector<Review> out;
-        if (!fs::is_directory(Scan / "review"))
-            return out;
-        for (const auto& e : fs::directory_iterator(Scan / "review")) {
-            Names files = PlainFilesIn(e.path());
-            std::erase(files, "reason.txt");
-            out.push_back({e.path().filename().string(), files, ReadFile(e.path() / "reason.txt")});
-        }
-        std::sort(out.begin(), out.end(),
-                  [](const Review& a, const Review& b) { return a.Files < b.Files; });
-        return out;
     }
 };
 
@@ -136,7 +106,7 @@ TEST(FileBatch, FilesTheStackChartByChartAndSendsWhatItCannotFileToReview) {
     EXPECT_EQ(st.ChartFiles(12045), Names{}) << "the chart with a damaged page is not filed";
 
     // The others whole in review; the smudged sheet's pages did not join the chart before it.
-    const std::vector<Station::Review> reviews = st.Reviews();
+    const std::vector<TestStation::Review> reviews = st.Reviews();
     ASSERT_EQ(reviews.size(), 4u);
     EXPECT_EQ(reviews[0].Files, (Names{"Scan_0001.jpg"}));
     EXPECT_EQ(reviews[0].Reason, "最初の表紙より前のページです。患者番号が分かりません。\n");

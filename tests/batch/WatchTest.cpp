@@ -116,23 +116,9 @@ bool StackHandled(const std::string& out) {
     return Count(out, "HP1234_") + Count(out, "REVIEW ") >= 6;
 }
 
-struct WatchStation {
-    TempDir Dir;
-    fs::path Profile = MakeStationProfile(Dir.Path());
-    fs::path Scan = Dir.Path() / "scan";
+struct WatchStation : TestStation {
     fs::path Stack = Dir.Path() / "stack";
-    fs::path Originals = Dir.Path() / "originals";
 
-    Names ChartFiles(long patient) const {
-        const fs::path folder = ChartFolderOf(Dir.Path() / "charts", patient);
-        return fs::is_directory(folder) ? PlainFilesIn(folder) : Names{};
-    }
-    std::size_t Reviews() const {
-        if (!fs::is_directory(Scan / "review"))
-            return 0;
-        return static_cast<std::size_t>(
-            std::distance(fs::directory_iterator(Scan / "review"), fs::directory_iterator()));
-    }
     // Copies the stack into the scanner folder as a scanner writes it: file after file, a
     // pause between them; the largest page arrives in two writes with a pause between.
     void Drop(Clock::duration pause) const {
@@ -185,7 +171,7 @@ TEST_F(Watch, FilesAStackDroppedPageByPageOnceAndStopsOnSigterm) {
     EXPECT_EQ(Count(watch.Out(), "REVIEW "), 4u) << watch.Out();
     EXPECT_EQ(st.ChartFiles(10483).size(), 1u);
     EXPECT_EQ(st.ChartFiles(11236).size(), 1u);
-    EXPECT_EQ(st.Reviews(), 4u);
+    EXPECT_EQ(st.Reviews().size(), 4u);
     EXPECT_EQ(PlainFilesIn(st.Scan), Names{});
 
     // Waiting with nothing to do, it stops at once.
@@ -216,7 +202,7 @@ TEST_F(Watch, SigtermWhileFilingEndsAfterTheChartInHand) {
     EXPECT_LT(took, 60s);
     // What was not reached stays in the scanner folder, not in review.
     EXPECT_FALSE(PlainFilesIn(st.Scan).empty());
-    EXPECT_LE(st.Reviews(), 2u);
+    EXPECT_LE(st.Reviews().size(), 2u);
 }
 
 TEST_F(Watch, ADatabaseHeldByAnotherProgramKeepsTheChartsUntilItIsFree) {
@@ -233,14 +219,14 @@ TEST_F(Watch, ADatabaseHeldByAnotherProgramKeepsTheChartsUntilItIsFree) {
     // A try and its busy wait pass; nothing moves while the lock is held.
     std::this_thread::sleep_for(8s);
     EXPECT_EQ(PlainFilesIn(st.Scan).size(), 5u);
-    EXPECT_EQ(st.Reviews(), 0u);
+    EXPECT_EQ(st.Reviews().size(), 0u);
     holder.RollbackTransaction();
 
     EXPECT_TRUE(
         watch.ReadUntil([](const std::string& o) { return Count(o, "HP1234_10483_") > 0; }, 120s))
         << watch.Out();
     EXPECT_EQ(st.ChartFiles(10483).size(), 1u);
-    EXPECT_EQ(st.Reviews(), 0u);
+    EXPECT_EQ(st.Reviews().size(), 0u);
     EXPECT_EQ(PlainFilesIn(st.Scan), Names{});
     EXPECT_EQ(watch.Stop().first, 0);
 }
